@@ -1,0 +1,34 @@
+// What the console needs from the outside world: a place to show the window, keys, sleep and a
+// clock.
+#pragma once
+
+#include <cstdint>
+
+namespace con {
+
+class Window;
+
+// One key as the keyboard gives it: a character code, or an extended key (arrows, function keys)
+// that the console hands out as 0 followed by `code`.
+struct KeyEvent {
+  int code = 0;
+  bool extended = false;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int Cols() const = 0;
+  virtual int Rows() const = 0;
+  // Shows the window as it is now. Called before every read and wait.
+  virtual void Present(const Window& window) = 0;
+  // Waits for the next key. When no key can come any more it ends the program by the failure rule.
+  virtual KeyEvent NextKey() = 0;
+  virtual void Sleep(int ms) = 0;
+  virtual std::uint64_t TickMs() = 0;
+  // Puts the terminal back as it was found. Called once, before the program ends.
+  virtual void Restore() {}
+};
+
+}  // namespace con

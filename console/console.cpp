@@ -1,0 +1,249 @@
+// Console services: the emulated text window, colours, key and line input, waits and random
+// numbers.
+#include "console/console.h"
+
+#include <charconv>
+#include <random>
+
+#include "console/failure.h"
+
+namespace con {
+namespace {
+
+struct State {
+  std::unique_ptr<Backend> backend;
+  Window window;
+  std::string line;     // the typed line being consumed, with its 13 10 line end
+  std::size_t pos = 0;  // next character of `line`
+  bool pending_line = false;
+  int pending_key = -1;  // second code of an extended key
+  std::mt19937 random;
+  IdleHook idle = nullptr;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+Backend& B() {
+  if (!S().backend) Fail(kReadFault, "console");
+  return *S().backend;
+}
+
+std::string Padded(std::string_view text, int width) {
+  std::string out;
+  if (width > 0) {
+    // The text's last character falls in column `width`; the text is never cut.
+    int blanks = width - (S().window.X() - 1) - static_cast<int>(text.size());
+    if (blanks > 0) out.assign(blanks, ' ');
+  }
+  out += text;
+  return out;
+}
+
+// Reads a key for the line editor and echoes it, until Enter.
+void ReadLineFromKeys() {
+  State& s = S();
+  std::string typed;
+  for (;;) {
+    Flush();
+    KeyEvent key = B().NextKey();
+    if (key.extended) continue;
+    if (key.code == 13) break;
+    if (key.code == 8) {
+      if (!typed.empty()) {
+        typed.pop_back();
+        // Step back over the echoed character, even across a wrapped row.
+        Window& w = s.window;
+        int x = w.X(), y = w.Y();
+        if (x > 1) {
+          --x;
+        } else if (y > 1) {
+          x = w.Cols();
+          --y;
+        }
+        w.Goto(x, y);
+        w.Put(' ');
+        w.Goto(x, y);
+      }
+      continue;
+    }
+    if (typed.size() >= 254) continue;
+    typed += static_cast<char>(key.code);
+    s.window.Put(static_cast<unsigned char>(key.code));
+  }
+  s.window.NewLine();
+  s.line = typed + "\r\n";
+  s.pos = 0;
+  s.pending_line = true;
+}
+
+bool LineUsedUp() {
+  return !S().pending_line || S().pos >= S().line.size();
+}
+
+}  // namespace
+
+void Install(std::unique_ptr<Backend> backend) {
+  State& s = S();
+  s.backend = std::move(backend);
+  s.window = s.backend ? Window(s.backend->Cols(), s.backend->Rows()) : Window();
+  s.line.clear();
+  s.pos = 0;
+  s.pending_line = false;
+  s.pending_key = -1;
+  s.random.seed(std::mt19937::default_seed);
+}
+
+void Uninstall() {
+  State& s = S();
+  if (!s.backend) return;
+  std::unique_ptr<Backend> backend = std::move(s.backend);
+  backend->Restore();
+}
+
+Backend* CurrentBackend() {
+  return S().backend.get();
+}
+Window& Screen() {
+  return S().window;
+}
+
+void ClrScr() {
+  S().window.Clear();
+}
+void GotoXY(int x, int y) {
+  S().window.Goto(x, y);
+}
+void TextColor(int colour) {
+  S().window.SetColour(colour);
+}
+int TextAttr() {
+  return S().window.Colour();
+}
+int WhereX() {
+  return S().window.X();
+}
+int WhereY() {
+  return S().window.Y();
+}
+int Cols() {
+  return S().window.Cols();
+}
+int Rows() {
+  return S().window.Rows();
+}
+
+void Write(std::string_view text, int width) {
+  for (unsigned char ch : Padded(text, width)) S().window.Put(ch);
+}
+void Write(char ch, int width) {
+  Write(std::string_view(&ch, 1), width);
+}
+void WriteInt(long value, int width) {
+  Write(std::to_string(value), width);
+}
+void WriteLn() {
+  S().window.NewLine();
+}
+void WriteLn(std::string_view text, int width) {
+  Write(text, width);
+  WriteLn();
+}
+void WriteLn(char ch, int width) {
+  Write(ch, width);
+  WriteLn();
+}
+
+void Flush() {
+  B().Present(S().window);
+  RunIdleHook();
+}
+
+int ReadKey() {
+  State& s = S();
+  if (s.pending_key >= 0) {
+    int code = s.pending_key;
+    s.pending_key = -1;
+    return code;
+  }
+  Flush();
+  KeyEvent key = B().NextKey();
+  if (key.extended) {
+    s.pending_key = key.code & 0xFF;
+    return 0;
+  }
+  return key.code & 0xFF;
+}
+
+char ReadChar() {
+  if (LineUsedUp()) ReadLineFromKeys();
+  State& s = S();
+  return s.line[s.pos++];
+}
+
+std::string ReadText() {
+  if (LineUsedUp()) ReadLineFromKeys();
+  State& s = S();
+  std::string text;
+  while (s.pos < s.line.size() && s.line[s.pos] != '\r' && s.line[s.pos] != '\n' &&
+         text.size() < 255)
+    text += s.line[s.pos++];
+  return text;
+}
+
+std::int32_t ReadInt() {
+  State& s = S();
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+  for (;;) {
+    if (LineUsedUp()) ReadLineFromKeys();
+    while (s.pos < s.line.size() && blank(s.line[s.pos])) ++s.pos;
+    if (s.pos < s.line.size()) break;
+  }
+  std::size_t start = s.pos;
+  while (s.pos < s.line.size() && !blank(s.line[s.pos])) ++s.pos;
+  std::string_view word(s.line.data() + start, s.pos - start);
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  std::int32_t value = 0;
+  auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || err != std::errc() || end != word.data() + word.size())
+    Fail(kInvalidNumber, "ReadInt");
+  return value;
+}
+
+void ReadLn() {
+  if (LineUsedUp()) ReadLineFromKeys();
+  State& s = S();
+  s.pos = s.line.size();
+}
+
+char ReadAnswer() {
+  char answer = ReadChar();
+  ReadLn();
+  return answer;
+}
+
+void Delay(int ms) {
+  Flush();
+  if (ms > 0) B().Sleep(ms);
+}
+
+void Randomize() {
+  S().random.seed(static_cast<std::uint32_t>(B().TickMs()));
+}
+void RandSeed(std::uint32_t seed) {
+  S().random.seed(seed);
+}
+std::uint32_t Random(std::uint32_t n) {
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(S().random()) * n) >> 32);
+}
+
+void SetIdleHook(IdleHook hook) {
+  S().idle = hook;
+}
+void RunIdleHook() {
+  if (S().idle) S().idle();
+}
+
+}  // namespace con

@@ -1,0 +1,67 @@
+// Console services: the emulated text window, colours, key and line input, waits and random
+// numbers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/window.h"
+
+namespace con {
+
+// Installs the backend that shows the window and supplies keys, waits and the clock. The window
+// takes the backend's size; the colour starts at 7 and the cursor at the top-left cell.
+void Install(std::unique_ptr<Backend> backend);
+// Drops the backend (restoring the terminal for a real one). Safe to call twice.
+void Uninstall();
+Backend* CurrentBackend();
+Window& Screen();
+
+// Screen output. Positions are 1-based, column x and row y.
+void ClrScr();
+void GotoXY(int x, int y);
+void TextColor(int colour);
+int TextAttr();
+int WhereX();
+int WhereY();
+int Cols();
+int Rows();
+
+// Writes right-aligned in a field of `width` columns; width 0 writes at the cursor. Never cuts.
+void Write(std::string_view text, int width = 0);
+void Write(char ch, int width = 0);
+void WriteInt(long value, int width = 0);
+void WriteLn();
+void WriteLn(std::string_view text, int width = 0);
+void WriteLn(char ch, int width = 0);
+// Sends what changed to the terminal. Every read and wait does this first.
+void Flush();
+
+// Key input without echo. A key without a character gives 0, and the next call its code.
+int ReadKey();
+
+// Line input with echo (the typed line is buffered with its 13 10 line end).
+char ReadChar();         // the next character of the current line, line end included
+std::string ReadText();  // up to 255 characters, stopping before the line end
+std::int32_t ReadInt();  // skips blanks and empty lines; not a 32-bit number: runtime error 106
+void ReadLn();           // drops the rest of the current line, reading one if none is pending
+// The common answer read: the first character of a fresh line, the rest dropped (13 if empty).
+char ReadAnswer();
+
+void Delay(int ms);
+
+// MT19937, reseeded from the backend's millisecond clock; Random(n) is 0 .. n-1.
+void Randomize();
+void RandSeed(std::uint32_t seed);
+std::uint32_t Random(std::uint32_t n);
+
+// Something that must run while the program waits for keys or sleeps (the graphics window's
+// event pump). Only one at a time; nullptr removes it.
+using IdleHook = void (*)();
+void SetIdleHook(IdleHook hook);
+void RunIdleHook();
+
+}  // namespace con

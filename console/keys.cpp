@@ -1,0 +1,212 @@
+// Turns the bytes a terminal sends into keys: characters, and extended keys such as the arrows.
+#include "console/keys.h"
+
+#include "console/cp437.h"
+
+namespace con {
+namespace {
+
+KeyEvent Ext(int code) {
+  return KeyEvent{code, true};
+}
+KeyEvent Chr(int code) {
+  return KeyEvent{code, false};
+}
+
+Decoded One(std::size_t consumed, KeyEvent key) {
+  return Decoded{consumed, {key}};
+}
+Decoded None(std::size_t consumed) {
+  return Decoded{consumed, {}};
+}
+
+// The key of a cursor-style final byte (CSI x or SS3 x), or nothing.
+bool CursorKey(char final, KeyEvent& key) {
+  switch (final) {
+    case 'A':
+      key = Ext(kKeyUp);
+      return true;
+    case 'B':
+      key = Ext(kKeyDown);
+      return true;
+    case 'C':
+      key = Ext(kKeyRight);
+      return true;
+    case 'D':
+      key = Ext(kKeyLeft);
+      return true;
+    case 'H':
+      key = Ext(kKeyHome);
+      return true;
+    case 'F':
+      key = Ext(kKeyEnd);
+      return true;
+    case 'E':
+      key = Ext(kKeyCenter);
+      return true;
+    case 'P':
+      key = Ext(kKeyF1);
+      return true;
+    case 'Q':
+      key = Ext(kKeyF1 + 1);
+      return true;
+    case 'R':
+      key = Ext(kKeyF1 + 2);
+      return true;
+    case 'S':
+      key = Ext(kKeyF1 + 3);
+      return true;
+    case 'Z':
+      key = Ext(kKeyShiftTab);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TildeKey(int number, KeyEvent& key) {
+  switch (number) {
+    case 1:
+    case 7:
+      key = Ext(kKeyHome);
+      return true;
+    case 2:
+      key = Ext(kKeyInsert);
+      return true;
+    case 3:
+      key = Ext(kKeyDelete);
+      return true;
+    case 4:
+    case 8:
+      key = Ext(kKeyEnd);
+      return true;
+    case 5:
+      key = Ext(kKeyPageUp);
+      return true;
+    case 6:
+      key = Ext(kKeyPageDown);
+      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      key = Ext(kKeyF1 + number - 11);
+      return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      key = Ext(kKeyF1 + 5 + number - 17);
+      return true;
+    case 23:
+      key = Ext(kKeyF11);
+      return true;
+    case 24:
+      key = Ext(kKeyF12);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ESC [ ... : parameters, intermediates, one final byte.
+Decoded Csi(std::string_view b, bool more) {
+  if (b.size() >= 3 && b[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
+    if (b.size() < 4) return more ? None(0) : One(1, Chr(27));
+    if (b[3] >= 'A' && b[3] <= 'E') return One(4, Ext(kKeyF1 + (b[3] - 'A')));
+    return None(4);
+  }
+  std::size_t i = 2;
+  int first = 0;
+  bool in_first = true;
+  while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) {
+    if (b[i] >= '0' && b[i] <= '9' && in_first) {
+      if (first < 10000) first = first * 10 + (b[i] - '0');
+    } else {
+      in_first = false;
+    }
+    ++i;
+  }
+  while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+  if (i >= b.size()) return more ? None(0) : One(1, Chr(27));
+  char final = b[i];
+  if (final < 0x40 || final > 0x7E) return One(1, Chr(27));  // not a sequence after all
+  KeyEvent key;
+  if (final == '~') return TildeKey(first, key) ? One(i + 1, key) : None(i + 1);
+  if (final == 'M' && i == 2) {
+    // An old-style mouse report carries three more bytes.
+    if (b.size() < 6) return more ? None(0) : None(b.size());
+    return None(6);
+  }
+  return CursorKey(final, key) ? One(i + 1, key) : None(i + 1);
+}
+
+// ESC O x: cursor and keypad keys in application mode.
+Decoded Ss3(std::string_view b, bool more) {
+  if (b.size() < 3) return more ? None(0) : One(1, Chr(27));
+  char x = b[2];
+  KeyEvent key;
+  if (x == 'M') return One(3, Chr(13));  // keypad Enter
+  if (x >= 'p' && x <= 'y') return One(3, Chr('0' + (x - 'p')));
+  switch (x) {
+    case 'j':
+      return One(3, Chr('*'));
+    case 'k':
+      return One(3, Chr('+'));
+    case 'l':
+      return One(3, Chr(','));
+    case 'm':
+      return One(3, Chr('-'));
+    case 'n':
+      return One(3, Chr('.'));
+    case 'o':
+      return One(3, Chr('/'));
+    case 'X':
+      return One(3, Chr('='));
+    default:
+      break;
+  }
+  return CursorKey(x, key) ? One(3, key) : None(3);
+}
+
+Decoded Utf8(std::string_view b, bool more) {
+  unsigned char lead = static_cast<unsigned char>(b[0]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF8) return None(1);
+  if (b.size() < length) {
+    for (std::size_t i = 1; i < b.size(); ++i)
+      if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) return None(i);
+    return more ? None(0) : None(b.size());
+  }
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if ((c & 0xC0) != 0x80) return None(i);
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // A typed character counts when code page 437 has a glyph for it.
+  int byte = UnicodeToCp437(cp);
+  return byte > 0 ? One(length, Chr(byte)) : None(length);
+}
+
+}  // namespace
+
+Decoded DecodeKey(std::string_view b, bool more) {
+  if (b.empty()) return None(0);
+  unsigned char first = static_cast<unsigned char>(b[0]);
+  if (first == 0x1B) {
+    if (b.size() == 1) return more ? None(0) : One(1, Chr(27));
+    if (b[1] == '[') return Csi(b, more);
+    if (b[1] == 'O') return Ss3(b, more);
+    return One(1, Chr(27));  // Esc, or Alt with a key: the key follows on its own
+  }
+  if (first == 0x7F || first == 0x08) return One(1, Chr(8));
+  if (first == 0x0A) return One(1, Chr(13));
+  if (first == 0x00) return One(1, Ext(3));
+  if (first >= 0x80) return Utf8(b, more);
+  return One(1, Chr(first));
+}
+
+}  // namespace con

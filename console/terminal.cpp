@@ -1,0 +1,328 @@
+// The real terminal: shows the emulated window through ncursesw and reads keys from standard input.
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/keys.h"
+#include "console/window.h"
+
+namespace con {
+namespace {
+
+// How long a lone ESC waits for the rest of an escape sequence.
+constexpr int kEscapeDelayMs = 25;
+// How often waits wake up to keep the graphics window alive.
+constexpr int kIdleSliceMs = 10;
+
+struct termios g_saved_termios;
+bool g_have_termios = false;
+volatile sig_atomic_t g_resized = 0;
+int g_rows_at_start = 25;
+
+// Terminal restoring that is safe inside a signal handler: the saved modes, plain colours, the
+// cursor shown and put below the window.
+void RestoreFromSignal() {
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+  char seq[48];
+  int row = g_rows_at_start;
+  // "\033[0m\033[?25h\033[<row>;1H\r\n" without snprintf, which is not signal-safe.
+  const char* head = "\033[0m\033[?25h\033[";
+  std::size_t n = 0;
+  for (const char* p = head; *p; ++p) seq[n++] = *p;
+  char digits[8];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + row % 10);
+    row /= 10;
+  } while (row > 0 && d < 7);
+  while (d > 0) seq[n++] = digits[--d];
+  for (const char* p = ";1H\r\n"; *p; ++p) seq[n++] = *p;
+  ssize_t ignored = write(STDOUT_FILENO, seq, n);
+  (void)ignored;
+}
+
+void OnTerminatingSignal(int sig) {
+  RestoreFromSignal();
+  _exit(128 + sig);
+}
+
+void OnCrashSignal(int sig) {
+  RestoreFromSignal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) {
+  g_resized = 1;
+}
+
+// Maps the 16 console colours onto the terminal's: the console counts blue as 1 and red as 4,
+// the terminal the other way round.
+constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalBackend final : public Backend {
+ public:
+  TerminalBackend(SCREEN* screen, int saved_stderr) : screen_(screen), saved_stderr_(saved_stderr) {
+    rows_ = LINES;
+    cols_ = COLS;
+    g_rows_at_start = rows_;
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    // Enter must arrive as 13 and Ctrl-S / Ctrl-Q as keys, whatever the terminal was set to.
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+      t.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+      tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    def_prog_mode();
+    if (has_colors()) {
+      start_color();
+      use_default_colors();
+      colours_ = COLORS;
+      for (int c = 0; c < 16; ++c) {
+        short fg = kTerminalColour[c & 7];
+        if (c >= 8 && colours_ >= 16) fg = static_cast<short>(fg + 8);
+        init_pair(static_cast<short>(c + 1), fg, -1);
+      }
+    }
+    front_.assign(static_cast<std::size_t>(rows_ * cols_), Cell{0, 255});
+    InstallSignals();
+  }
+
+  ~TerminalBackend() override { Restore(); }
+
+  int Cols() const override { return cols_; }
+  int Rows() const override { return rows_; }
+
+  void Present(const Window& w) override {
+    if (closed_) return;
+    if (g_resized) HandleResize();
+    if (w.Version() == shown_version_ && !repaint_) return;
+    shown_version_ = w.Version();
+    int rows = std::min(rows_, w.Rows()), cols = std::min(cols_, w.Cols());
+    for (int y = 1; y <= rows; ++y) {
+      for (int x = 1; x <= cols; ++x) {
+        const Cell& cell = w.At(x, y);
+        Cell& shown = front_[static_cast<std::size_t>((y - 1) * cols_ + (x - 1))];
+        if (!repaint_ && shown == cell) continue;
+        shown = cell;
+        Draw(x, y, cell);
+      }
+    }
+    repaint_ = false;
+    move(w.Y() - 1, w.X() - 1);
+    if (refresh() == ERR && errno == EIO) Fail(kWriteFault, "Write");
+  }
+
+  KeyEvent NextKey() override {
+    for (;;) {
+      if (!keys_.empty()) {
+        KeyEvent key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+      if (!pending_.empty()) {
+        Decoded d = DecodeKey(pending_, true);
+        if (d.consumed == 0 && !WaitForByte(kEscapeDelayMs)) d = DecodeKey(pending_, false);
+        if (d.consumed > 0) {
+          pending_.erase(0, d.consumed);
+          keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+        }
+        continue;
+      }
+      WaitForByte(-1);
+    }
+  }
+
+  void Sleep(int ms) override {
+    std::uint64_t end = TickMs() + static_cast<std::uint64_t>(ms);
+    for (;;) {
+      std::uint64_t now = TickMs();
+      if (now >= end) return;
+      int slice = static_cast<int>(std::min<std::uint64_t>(end - now, kIdleSliceMs));
+      struct timespec ts {
+        slice / 1000, (slice % 1000) * 1000000L
+      };
+      nanosleep(&ts, nullptr);
+      RunIdleHook();
+      if (g_resized) HandleResize();
+    }
+  }
+
+  std::uint64_t TickMs() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+  }
+
+  void Restore() override {
+    if (closed_) return;
+    closed_ = true;
+    attrset(A_NORMAL);
+    refresh();
+    endwin();
+    delscreen(screen_);
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    fflush(stdout);
+    if (saved_stderr_ >= 0) {
+      dup2(saved_stderr_, STDERR_FILENO);
+      close(saved_stderr_);
+      saved_stderr_ = -1;
+    }
+  }
+
+ private:
+  void InstallSignals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnTerminatingSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnCrashSignal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnResize;
+    sa.sa_flags = 0;
+    sigaction(SIGWINCH, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  void Draw(int x, int y, const Cell& cell) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (colours_ > 0) pair = static_cast<short>((cell.colour & 15) + 1);
+    if (cell.colour >= 8 && colours_ < 16) attrs |= A_BOLD;
+    cchar_t cc;
+    setcchar(&cc, glyph, attrs, pair, nullptr);
+    // The last cell of the screen cannot take a character through the normal path without
+    // scrolling on some terminals; ncurses handles it with insertion when asked this way.
+    mvadd_wch(y - 1, x - 1, &cc);
+  }
+
+  // Returns true when a byte came in before the timeout (-1: wait for ever).
+  bool WaitForByte(int timeout_ms) {
+    std::uint64_t start = TickMs();
+    for (;;) {
+      int slice = kIdleSliceMs;
+      if (timeout_ms >= 0) {
+        std::uint64_t spent = TickMs() - start;
+        if (spent >= static_cast<std::uint64_t>(timeout_ms)) return false;
+        slice = std::min<int>(slice, timeout_ms - static_cast<int>(spent));
+      }
+      struct pollfd pfd {
+        STDIN_FILENO, POLLIN, 0
+      };
+      int ready = poll(&pfd, 1, slice);
+      RunIdleHook();
+      if (g_resized) HandleResize();
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        Fail(kReadFault, "ReadKey");
+      }
+      if (ready == 0) continue;
+      char buffer[256];
+      ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      // The input has ended (end of file, or the terminal went away): nothing more can come.
+      if (got <= 0) Fail(kReadFault, "ReadKey");
+      pending_.append(buffer, static_cast<std::size_t>(got));
+      return true;
+    }
+  }
+
+  void HandleResize() {
+    g_resized = 0;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resizeterm(ws.ws_row, ws.ws_col);
+    clearok(curscr, TRUE);
+    repaint_ = true;
+    const Window& w = Screen();
+    Present(w);
+  }
+
+  SCREEN* screen_;
+  int saved_stderr_;
+  int rows_ = 25, cols_ = 80;
+  int colours_ = 0;
+  bool closed_ = false;
+  bool repaint_ = true;
+  std::uint64_t shown_version_ = ~0ull;
+  std::vector<Cell> front_;
+  std::string pending_;
+  std::deque<KeyEvent> keys_;
+};
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+  if (!isatty(STDIN_FILENO)) {
+    why = "lumano: standard input is not a terminal";
+    return nullptr;
+  }
+  // The glyphs go out as UTF-8 whatever the locale says.
+  std::setlocale(LC_ALL, "");
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const char* term = std::getenv("TERM");
+  int err = 0;
+  if (!term || !*term || setupterm(term, STDOUT_FILENO, &err) != OK) {
+    why = std::string("lumano: unknown terminal type '") + (term ? term : "") + "'";
+    return nullptr;
+  }
+  del_curterm(cur_term);
+  if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
+  // The farewell stays on the terminal after the program ends, so no alternate screen.
+  SCREEN* screen = newterm(term, stdout, stdin);
+  if (!screen) {
+    why = std::string("lumano: cannot use terminal type '") + term + "'";
+    return nullptr;
+  }
+  set_term(screen);
+  if (exit_ca_mode) putp(exit_ca_mode);
+  enter_ca_mode = nullptr;
+  exit_ca_mode = nullptr;
+  // Library messages on standard error must not land on the game's screen.
+  int saved_stderr = -1;
+  if (isatty(STDERR_FILENO)) {
+    saved_stderr = dup(STDERR_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd >= 0) {
+      dup2(null_fd, STDERR_FILENO);
+      close(null_fd);
+    }
+  }
+  return std::make_unique<TerminalBackend>(screen, saved_stderr);
+}
+
+}  // namespace con

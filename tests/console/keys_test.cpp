@@ -1,0 +1,106 @@
+// The key decoder: what each byte sequence a terminal sends means as keys.
+#include "console/keys.h"
+
+#include <gtest/gtest.h>
+
+#include "console/cp437.h"
+
+namespace {
+
+using con::KeyEvent;
+
+KeyEvent C(int code) {
+  return KeyEvent{code, false};
+}
+KeyEvent X(int code) {
+  return KeyEvent{code, true};
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> keys;  // every key the whole sequence decodes to
+};
+
+// Decodes all of `bytes` as if no more were coming.
+std::vector<KeyEvent> DecodeAll(std::string bytes) {
+  std::vector<KeyEvent> keys;
+  while (!bytes.empty()) {
+    con::Decoded d = con::DecodeKey(bytes, false);
+    EXPECT_GT(d.consumed, 0u) << "stuck on " << bytes;
+    if (d.consumed == 0) break;
+    keys.insert(keys.end(), d.keys.begin(), d.keys.end());
+    bytes.erase(0, d.consumed);
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, Table) {
+  const Case cases[] = {
+      {"letter", "a", {C('a')}},
+      {"Enter", "\r", {C(13)}},
+      {"Ctrl-J as Enter", "\n", {C(13)}},
+      {"Backspace DEL", "\x7f", {C(8)}},
+      {"Backspace BS", "\b", {C(8)}},
+      {"lone Esc", "\x1b", {C(27)}},
+      {"Esc Esc", "\x1b\x1b", {C(27), C(27)}},
+      {"Alt-x", "\x1bx", {C(27), C('x')}},
+      {"up CSI", "\x1b[A", {X(72)}},
+      {"down CSI", "\x1b[B", {X(80)}},
+      {"right CSI", "\x1b[C", {X(77)}},
+      {"left CSI", "\x1b[D", {X(75)}},
+      {"up SS3", "\x1bOA", {X(72)}},
+      {"down SS3", "\x1bOB", {X(80)}},
+      {"right SS3", "\x1bOC", {X(77)}},
+      {"left SS3", "\x1bOD", {X(75)}},
+      {"ctrl-up", "\x1b[1;5A", {X(72)}},
+      {"home", "\x1b[H", {X(71)}},
+      {"end tilde", "\x1b[4~", {X(79)}},
+      {"delete", "\x1b[3~", {X(83)}},
+      {"page down", "\x1b[6~", {X(81)}},
+      {"F1 SS3", "\x1bOP", {X(59)}},
+      {"F5", "\x1b[15~", {X(63)}},
+      {"F10", "\x1b[21~", {X(68)}},
+      {"F12", "\x1b[24~", {X(134)}},
+      {"Linux console F2", "\x1b[[B", {X(60)}},
+      {"keypad Enter", "\x1bOM", {C(13)}},
+      {"keypad 7", "\x1bOw", {C('7')}},
+      {"focus event means nothing", "\x1b[I", {}},
+      {"unknown tilde key", "\x1b[99~", {}},
+      {"SGR mouse report", "\x1b[<0;10;5M", {}},
+      {"two keys in one read", "w\x1b[Bs", {C('w'), X(80), C('s')}},
+      {"UTF-8 with a code page glyph", "\xc3\xa9", {C(0x82)}},  // e acute
+      {"UTF-8 without a glyph", "\xe2\x82\xac", {}},            // euro sign
+      {"broken UTF-8",
+       "\xc3"
+       "a",
+       {C('a')}},
+      {"NUL", std::string(1, '\0'), {X(3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+  for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xe2\x82"})
+    EXPECT_EQ(con::DecodeKey(prefix, true).consumed, 0u) << prefix;
+  // Once nothing more can come, a started sequence is decided: Esc, then what followed.
+  EXPECT_EQ(con::DecodeKey("\x1b[", false).keys, std::vector<KeyEvent>{C(27)});
+}
+
+TEST(Cp437, GlyphsAndTheWayBack) {
+  EXPECT_EQ(con::Cp437ToUtf8(1), "\u263A");
+  EXPECT_EQ(con::Cp437ToUtf8(2), "\u263B");
+  EXPECT_EQ(con::Cp437ToUtf8(4), "\u2666");
+  EXPECT_EQ(con::Cp437ToUtf8(176), "\u2591");
+  EXPECT_EQ(con::Cp437ToUtf8(178), "\u2593");
+  EXPECT_EQ(con::Cp437ToUtf8(219), "\u2588");
+  EXPECT_EQ(con::Cp437ToUtf8(27), "\u2190");  // Esc is a glyph, never a control
+  EXPECT_EQ(con::Cp437ToUtf8('A'), "A");
+  for (int b = 1; b < 256; ++b) {
+    if (b == 255) continue;  // no-break space, shown as such
+    EXPECT_EQ(con::UnicodeToCp437(con::Cp437ToUnicode(static_cast<unsigned char>(b))), b) << b;
+    EXPECT_GE(con::Cp437ToUnicode(static_cast<unsigned char>(b)), 0x20u) << b;
+  }
+}
+
+}  // namespace
