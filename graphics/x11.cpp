@@ -1,0 +1,23 @@
+// X11 details that SDL does not cover, kept apart so Xlib's macros stay out of the other files.
+#include "graphics/x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace graph::window {
+
+void MarkNotUserActivated(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  Atom user_time = XInternAtom(display, "_NET_WM_USER_TIME", False);
+  // Format 32 properties are passed as longs, whatever their size on the wire.
+  long zero = 0;
+  XChangeProperty(display, info.info.x11.window, user_time, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&zero), 1);
+}
+
+}  // namespace graph::window
