@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace graph::window {
 
@@ -18,6 +19,18 @@ void MarkNotUserActivated(SDL_Window* window) {
   long zero = 0;
   XChangeProperty(display, info.info.x11.window, user_time, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&zero), 1);
+
+  // The window reads no keys, so it never asks for the focus either, not even when clicked: the
+  // player's typing stays with the console.
+  if (XWMHints* hints = XGetWMHints(display, info.info.x11.window)) {
+    hints->flags |= InputHint;
+    hints->input = False;
+    XSetWMHints(display, info.info.x11.window, hints);
+    XFree(hints);
+  }
+  Atom protocols[] = {XInternAtom(display, "WM_DELETE_WINDOW", False),
+                      XInternAtom(display, "_NET_WM_PING", False)};
+  XSetWMProtocols(display, info.info.x11.window, protocols, 2);
 }
 
 }  // namespace graph::window

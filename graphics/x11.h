@@ -5,8 +5,9 @@ struct SDL_Window;
 
 namespace graph::window {
 
-// Gives a not yet shown X11 window _NET_WM_USER_TIME 0: the window manager then maps it without
-// moving the keyboard focus to it. Does nothing for other window systems.
+// Gives a not yet shown X11 window _NET_WM_USER_TIME 0, so the window manager maps it without
+// moving the keyboard focus to it, and marks it as never taking input, so a click on it leaves the
+// focus where it is too. Does nothing for other window systems.
 void MarkNotUserActivated(SDL_Window* window);
 
 }  // namespace graph::window
