@@ -1,0 +1,28 @@
+// The rules of a hangman round that need no screen: word limits, the mask, hits, the win.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hangman {
+
+inline constexpr std::size_t kMaxWords = 100;
+inline constexpr std::size_t kMaxWordLength = 20;  // the mask has this many positions
+inline constexpr std::size_t kMaxUsedLetters = 255;
+inline constexpr int kMaxMisses = 6;
+
+// A line of the word file as a secret word; a longer line is cut so every position fits the mask.
+std::string WordFromLine(std::string_view line);
+// The mask of a word with every position still hidden.
+std::string HiddenMask(std::string_view word);
+// True when the key equals at least one character of the word, by character code.
+bool IsHit(std::string_view word, char key);
+// The mask with every position whose character equals the key shown.
+std::string Reveal(std::string_view word, std::string_view mask, char key);
+// True when no position of the mask is hidden.
+bool IsWon(std::string_view mask);
+// The used letters with the key appended, unless they already hold the most they can.
+std::string WithUsedLetter(std::string_view used, char key);
+
+}  // namespace hangman
