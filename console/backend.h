@@ -27,8 +27,9 @@ class Backend {
   virtual KeyEvent NextKey() = 0;
   virtual void Sleep(int ms) = 0;
   virtual std::uint64_t TickMs() = 0;
-  // Puts the terminal back as it was found. Called once, before the program ends.
-  virtual void Restore() {}
+  // Puts the terminal back as it was found. Called once, before the program ends. With
+  // `keep_screen` the last picture of the window stays readable on the terminal afterwards.
+  virtual void Restore(bool keep_screen = false) { (void)keep_screen; }
 };
 
 }  // namespace con

@@ -96,11 +96,11 @@ void Install(std::unique_ptr<Backend> backend) {
   s.random.seed(std::mt19937::default_seed);
 }
 
-void Uninstall() {
+void Uninstall(bool keep_screen) {
   State& s = S();
   if (!s.backend) return;
   std::unique_ptr<Backend> backend = std::move(s.backend);
-  backend->Restore();
+  backend->Restore(keep_screen);
 }
 
 Backend* CurrentBackend() {

@@ -15,8 +15,9 @@ namespace con {
 // Installs the backend that shows the window and supplies keys, waits and the clock. The window
 // takes the backend's size; the colour starts at 7 and the cursor at the top-left cell.
 void Install(std::unique_ptr<Backend> backend);
-// Drops the backend (restoring the terminal for a real one). Safe to call twice.
-void Uninstall();
+// Drops the backend (restoring the terminal for a real one). Safe to call twice. With
+// `keep_screen` the window's last picture stays on the terminal (the farewell).
+void Uninstall(bool keep_screen = false);
 Backend* CurrentBackend();
 Window& Screen();
 

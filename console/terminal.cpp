@@ -35,27 +35,30 @@ constexpr int kIdleSliceMs = 10;
 struct termios g_saved_termios;
 bool g_have_termios = false;
 volatile sig_atomic_t g_resized = 0;
-int g_rows_at_start = 25;
 
-// Terminal restoring that is safe inside a signal handler: the saved modes, plain colours, the
-// cursor shown and put below the window.
+// What a signal handler sends to put the terminal back: leave the alternate screen, plain colours,
+// cursor shown. Built before any signal can come, since the handler may only write bytes.
+char g_restore_seq[256];
+std::size_t g_restore_len = 0;
+
+void AddRestore(const char* seq) {
+  if (!seq || seq == reinterpret_cast<const char*>(-1)) return;
+  for (; *seq && g_restore_len < sizeof g_restore_seq; ++seq) g_restore_seq[g_restore_len++] = *seq;
+}
+
+void PrepareRestoreSequence() {
+  g_restore_len = 0;
+  AddRestore("\033[0m");
+  AddRestore(tigetstr(const_cast<char*>("rmcup")));
+  AddRestore(tigetstr(const_cast<char*>("rmkx")));
+  AddRestore(tigetstr(const_cast<char*>("cnorm")));
+  AddRestore("\r\n");
+}
+
+// Safe inside a signal handler: the saved modes and the prepared bytes.
 void RestoreFromSignal() {
   if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
-  char seq[48];
-  int row = g_rows_at_start;
-  // "\033[0m\033[?25h\033[<row>;1H\r\n" without snprintf, which is not signal-safe.
-  const char* head = "\033[0m\033[?25h\033[";
-  std::size_t n = 0;
-  for (const char* p = head; *p; ++p) seq[n++] = *p;
-  char digits[8];
-  int d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + row % 10);
-    row /= 10;
-  } while (row > 0 && d < 7);
-  while (d > 0) seq[n++] = digits[--d];
-  for (const char* p = ";1H\r\n"; *p; ++p) seq[n++] = *p;
-  ssize_t ignored = write(STDOUT_FILENO, seq, n);
+  ssize_t ignored = write(STDOUT_FILENO, g_restore_seq, g_restore_len);
   (void)ignored;
 }
 
@@ -84,7 +87,6 @@ class TerminalBackend final : public Backend {
   TerminalBackend(SCREEN* screen, int saved_stderr) : screen_(screen), saved_stderr_(saved_stderr) {
     rows_ = LINES;
     cols_ = COLS;
-    g_rows_at_start = rows_;
     cbreak();
     noecho();
     nonl();
@@ -110,10 +112,11 @@ class TerminalBackend final : public Backend {
       }
     }
     front_.assign(static_cast<std::size_t>(rows_ * cols_), Cell{0, 255});
+    PrepareRestoreSequence();
     InstallSignals();
   }
 
-  ~TerminalBackend() override { Restore(); }
+  ~TerminalBackend() override { Restore(false); }
 
   int Cols() const override { return cols_; }
   int Rows() const override { return rows_; }
@@ -180,7 +183,7 @@ class TerminalBackend final : public Backend {
            static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
   }
 
-  void Restore() override {
+  void Restore(bool keep_screen) override {
     if (closed_) return;
     closed_ = true;
     attrset(A_NORMAL);
@@ -188,6 +191,9 @@ class TerminalBackend final : public Backend {
     endwin();
     delscreen(screen_);
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    // ncurses works on the terminal's alternate screen, which goes away with it; the picture
+    // that must stay is written again on the normal screen.
+    if (keep_screen) Replay(Screen());
     fflush(stdout);
     if (saved_stderr_ >= 0) {
       dup2(saved_stderr_, STDERR_FILENO);
@@ -210,6 +216,31 @@ class TerminalBackend final : public Backend {
     sa.sa_flags = 0;
     sigaction(SIGWINCH, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+  }
+
+  // The window's rows down to the last one in use, as UTF-8 glyphs with their colours.
+  void Replay(const Window& w) {
+    int last = w.Rows();
+    while (last > 0 && w.Row(last).empty()) --last;
+    std::string out;
+    int shown = -1;
+    for (int y = 1; y <= last; ++y) {
+      std::string row = w.Row(y);
+      for (int x = 1; x <= static_cast<int>(row.size()); ++x) {
+        const Cell& cell = w.At(x, y);
+        if (colours_ > 0 && cell.colour != shown) {
+          shown = cell.colour;
+          int base = 30 + kTerminalColour[shown & 7];
+          if (shown >= 8) base += colours_ >= 16 ? 60 : 0;
+          out += "\033[" + std::string(shown >= 8 && colours_ < 16 ? "1;" : "0;") +
+                 std::to_string(base) + "m";
+        }
+        out += Cp437ToUtf8(cell.ch);
+      }
+      out += "\r\n";
+    }
+    if (shown >= 0) out += "\033[0m";
+    fputs(out.c_str(), stdout);
   }
 
   void Draw(int x, int y, const Cell& cell) {
@@ -302,16 +333,12 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   }
   del_curterm(cur_term);
   if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
-  // The farewell stays on the terminal after the program ends, so no alternate screen.
   SCREEN* screen = newterm(term, stdout, stdin);
   if (!screen) {
     why = std::string("lumano: cannot use terminal type '") + term + "'";
     return nullptr;
   }
   set_term(screen);
-  if (exit_ca_mode) putp(exit_ca_mode);
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
   // Library messages on standard error must not land on the game's screen.
   int saved_stderr = -1;
   if (isatty(STDERR_FILENO)) {

@@ -1,0 +1,10 @@
+// The LuMaNo launcher: the main menu, the farewell, and the program-wide variables.
+#pragma once
+
+// The last menu choice, and the tic-tac-toe signs of player 1 and player 2.
+extern char C;
+extern char A;
+extern char B;
+
+// Runs the menu loop until the farewell; returns when the program is to end with status 0.
+void LUMANO();

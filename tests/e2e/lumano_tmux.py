@@ -1,0 +1,294 @@
+"""Drives the real lumano program in a tmux pseudo-terminal, and a virtual X display for its window."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+# Terminal colour index (SGR 30-37) -> the console's colour number: the terminal counts red as 1,
+# the console counts blue as 1.
+_TERMINAL_TO_CONSOLE = {0: 0, 1: 4, 2: 2, 3: 6, 4: 1, 5: 5, 6: 3, 7: 7}
+
+_counter = 0
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Session:
+    """lumano in a detached tmux session of its own, with data/ as the working directory."""
+
+    def __init__(self, lumano, data_dir, cols=80, rows=25, display=None, env=None, command=None):
+        global _counter
+        _counter += 1
+        self.socket = "lumano-e2e-%d-%d" % (os.getpid(), _counter)
+        self.lumano = os.path.abspath(lumano)
+        self.data_dir = os.path.abspath(data_dir)
+        self.cols, self.rows = cols, rows
+        self.display = display
+        self.env = dict(env or {})
+        self.command = command
+        self.tmp = tempfile.mkdtemp(prefix="lumano-e2e-")
+
+    # -- lifecycle -------------------------------------------------------------------------
+    def __enter__(self):
+        conf = os.path.join(self.tmp, "tmux.conf")
+        with open(conf, "w") as f:
+            f.write("set -g remain-on-exit on\n")
+            f.write('set -g default-terminal "tmux-256color"\n')
+            f.write("set -g status off\n")
+            f.write("set -g history-limit 0\n")
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        if self.display:
+            env["DISPLAY"] = self.display
+        env.update(self.env)
+        args = ["new-session", "-d", "-s", "game", "-x", str(self.cols), "-y", str(self.rows),
+                "-c", self.data_dir]
+        for key, value in env.items():
+            args += ["-e", "%s=%s" % (key, value)]
+        if not self.display:
+            args += ["-e", "DISPLAY="]
+        args.append(self.command or self.lumano)
+        self.tmux("-f", conf, *args)
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def tmux(self, *args):
+        out = subprocess.run(["tmux", "-L", self.socket] + list(args), stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        if out.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (args[0], out.stderr.strip()))
+        return out.stdout
+
+    # -- input -----------------------------------------------------------------------------
+    def send_keys(self, *keys):
+        """tmux key names: "Enter", "Up", "Escape", "C-c", or plain characters."""
+        self.tmux("send-keys", "-t", "game", *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "game", "-l", text)
+
+    def send_line(self, text):
+        if text:
+            self.type(text)
+        self.send_keys("Enter")
+
+    # -- screen ----------------------------------------------------------------------------
+    def screen(self):
+        """The visible rows, glyphs as Unicode, each padded to the full width."""
+        text = self.tmux("capture-pane", "-p", "-t", "game")
+        rows = text.split("\n")[: self.rows]
+        rows += [""] * (self.rows - len(rows))
+        return [row.ljust(self.cols) for row in rows]
+
+    def row(self, y):
+        return self.screen()[y - 1].rstrip()
+
+    def text(self):
+        return "\n".join(row.rstrip() for row in self.screen())
+
+    def cursor(self):
+        x, y = self.tmux("display", "-p", "-t", "game", "#{cursor_x},#{cursor_y}").split(",")
+        return int(x) + 1, int(y) + 1
+
+    def colours(self):
+        """The console colour of every cell, rows of lists; None where the terminal's own."""
+        text = self.tmux("capture-pane", "-p", "-e", "-t", "game")
+        grid = []
+        for line in text.split("\n")[: self.rows]:
+            colours, fg, bold = [], None, False
+            for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+                if part.startswith("\x1b["):
+                    codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
+                    i = 0
+                    while i < len(codes):
+                        c = codes[i]
+                        if c == 0:
+                            fg, bold = None, False
+                        elif c == 1:
+                            bold = True
+                        elif c == 22:
+                            bold = False
+                        elif 30 <= c <= 37:
+                            fg = _TERMINAL_TO_CONSOLE[c - 30]
+                        elif 90 <= c <= 97:
+                            fg = _TERMINAL_TO_CONSOLE[c - 90] + 8
+                        elif c == 39:
+                            fg = None
+                        elif c == 38 and i + 2 < len(codes) and codes[i + 1] == 5:
+                            n = codes[i + 2]
+                            fg = (_TERMINAL_TO_CONSOLE[n] if n < 8 else
+                                  _TERMINAL_TO_CONSOLE[n - 8] + 8 if n < 16 else None)
+                            i += 2
+                        i += 1
+                    continue
+                for _ in part:
+                    colour = fg
+                    if colour is not None and bold and colour < 8:
+                        colour += 8
+                    colours.append(colour)
+            colours += [None] * (self.cols - len(colours))
+            grid.append(colours)
+        grid += [[None] * self.cols] * (self.rows - len(grid))
+        return grid
+
+    def colour(self, x, y):
+        """Console colour 0-15 of the cell in column x, row y (1-based); None: the default."""
+        return self.colours()[y - 1][x - 1]
+
+    # -- waiting ---------------------------------------------------------------------------
+    def wait_for(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while True:
+            screen = self.text()
+            if text in screen:
+                return screen
+            if time.time() > deadline:
+                raise Failure("%r did not show within %ss; the screen was:\n%s"
+                              % (text, timeout, screen))
+            time.sleep(0.05)
+
+    def wait_until(self, predicate, timeout=10, what="the condition"):
+        deadline = time.time() + timeout
+        while not predicate():
+            if time.time() > deadline:
+                raise Failure("%s did not hold within %ss; the screen was:\n%s"
+                              % (what, timeout, self.text()))
+            time.sleep(0.05)
+
+    def exited(self):
+        return self.tmux("display", "-p", "-t", "game", "#{pane_dead}").strip() == "1"
+
+    def wait_exit(self, timeout=10):
+        """Waits for the program to end and returns its exit status."""
+        self.wait_until(self.exited, timeout, "the program's end")
+        status = self.tmux("display", "-p", "-t", "game", "#{pane_dead_status}").strip()
+        return int(status) if status else None
+
+    def pid(self):
+        return int(self.tmux("display", "-p", "-t", "game", "#{pane_pid}").strip())
+
+
+class Display:
+    """A virtual X display (Xvfb) with a window manager (openbox)."""
+
+    def __init__(self, width=1280, height=1024):
+        self.width, self.height = width, height
+        self.procs = []
+        self.name = None
+
+    def __enter__(self):
+        for tool in ("Xvfb", "openbox", "xwd", "convert"):
+            check(shutil.which(tool), "%s is not installed" % tool)
+        number = 90 + os.getpid() % 400
+        while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists(
+                "/tmp/.X%d-lock" % number):
+            number += 1
+        self.name = ":%d" % number
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (self.width, self.height),
+             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        deadline = time.time() + 10
+        while not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            check(time.time() < deadline, "Xvfb did not start")
+            time.sleep(0.05)
+        env = dict(os.environ, DISPLAY=self.name)
+        self.procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL))
+        time.sleep(0.5)
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        return False
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def screenshot(self, path=None):
+        """The whole screen as an Image; saved as PNG too when a path is given."""
+        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.name],
+                             stdout=subprocess.PIPE, check=True).stdout
+        ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd, stdout=subprocess.PIPE,
+                             check=True).stdout
+        if path:
+            subprocess.run(["convert", "xwd:-", path], input=xwd, check=True)
+        return Image(ppm)
+
+    def pixel(self, x, y):
+        return self.screenshot().pixel(x, y)
+
+
+class Image:
+    """A binary PPM (P6) picture."""
+
+    def __init__(self, ppm):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        check(fields[0] == b"P6", "not a binary PPM")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+def window_geometry(display, name_part="LuMaNo"):
+    """(x, y, width, height) of the client area of the first window whose name contains name_part."""
+    out = subprocess.run(["xwininfo", "-root", "-tree", "-display", display], stdout=subprocess.PIPE,
+                         text=True).stdout
+    for line in out.splitlines():
+        if name_part in line:
+            wid = line.split()[0]
+            info = subprocess.run(["xwininfo", "-id", wid, "-display", display],
+                                  stdout=subprocess.PIPE, text=True).stdout
+            values = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", info, re.M))
+            return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                    int(values["Width"]), int(values["Height"]))
+    return None
+
+
+def main(test):
+    """Runs test(lumano_path, data_dir) from a script's command line; prints one summary line."""
+    import sys
+    import traceback
+    lumano, data_dir = sys.argv[1], sys.argv[2]
+    try:
+        test(lumano, data_dir)
+    except Exception:
+        traceback.print_exc()
+        print("0 passed, 1 failed")
+        sys.exit(1)
+    print("1 passed, 0 failed")

@@ -1,0 +1,103 @@
+"""The real lumano in tmux at 80 x 25: the menu, a redraw, the farewell, a runtime error, Ctrl-C."""
+
+import os
+import re
+import shlex
+import tempfile
+import time
+
+from lumano_tmux import Session, check, main
+
+MENU = [  # row, text, first column, colour
+    (5, " Dobrodosli u LuMaNo ", 29, 10),
+    (7, " _____________________ ", 29, 10),
+    (10, " 1. Sokoban", 32, 15),
+    (11, " 2. Krizic kruzic", 32, 15),
+    (12, " 3. Vjesalo", 32, 15),
+    (13, " 4. Labirint", 32, 15),
+    (14, " 5. Izlaz", 32, 15),
+    (17, " Koju igru zelite?", 30, 10),
+    (19, " > ", 43, 10),
+]
+
+
+def expect_menu(s):
+    s.wait_for("Koju igru zelite?")
+    s.wait_until(lambda: s.cursor() == (46, 19), what="the cursor at column 46 of row 19")
+    screen, colours = s.screen(), s.colours()
+    for row, text, column, colour in MENU:
+        line = screen[row - 1]
+        check(line[: column - 1].strip() == "", "row %d starts blank" % row)
+        check(line[column - 1: column - 1 + len(text)] == text, "row %d is %r" % (row, line))
+        for x in range(column, column + len(text)):
+            if line[x - 1] != " ":
+                check(colours[row - 1][x - 1] == colour,
+                      "row %d column %d has colour %s" % (row, x, colours[row - 1][x - 1]))
+    check(screen[5].rstrip() == " " * 49 + "\u263a", "the face alone in column 50: %r" % screen[5])
+    check(colours[5][49] not in (None, 0), "the face has a colour 1-15: %r %r" % (colours[5][45:51], screen[5]))
+
+
+def sane_terminal_after(lumano, data_dir, action, expect_status):
+    """Runs lumano between two `stty -a` in one shell; returns both and the status."""
+    tmp = tempfile.mkdtemp()
+    before, after, status = (os.path.join(tmp, n) for n in ("before", "after", "status"))
+    script = "trap : INT; stty -a > %s; %s; echo $? > %s; stty -a > %s; sleep 60" % (
+        before, shlex.quote(lumano), status, after)
+    with Session(lumano, data_dir, command="sh -c %s" % shlex.quote(script)) as s:
+        expect_menu(s)
+        action(s)
+        deadline = time.time() + 10
+        while not os.path.exists(after) or os.path.getsize(after) == 0:
+            check(time.time() < deadline, "the shell did not come back")
+            time.sleep(0.05)
+        time.sleep(0.1)
+        code = int(open(status).read())
+        check(code == expect_status, "exit status %d, not %d" % (code, expect_status))
+        check(open(before).read() == open(after).read(), "stty -a differs after the program")
+        return s.text()
+
+
+def test(lumano, data_dir):
+    with Session(lumano, data_dir) as s:
+        expect_menu(s)
+        s.type("abc")
+        s.wait_for(" > abc")
+        check(s.colour(46, 19) == 10, "the typed line is echoed in colour 10")
+        s.send_keys("Enter")
+        time.sleep(0.3)
+        expect_menu(s)
+        check("abc" not in s.text(), "the menu was drawn again")
+        s.send_keys("Enter")  # Enter alone
+        time.sleep(0.3)
+        expect_menu(s)
+        s.send_line("5abc")
+        s.wait_for("Dovidjenja")
+        screen = s.screen()
+        check(screen[8].rstrip() == " " * 31 + " Dovidjenja \u263a", "farewell row 9: %r" % screen[8])
+        check(re.fullmatch(r" * by: \S.*", screen[10].rstrip()) and len(screen[10].rstrip()) == 68,
+              "credit line ends in column 68: %r" % screen[10])
+        started = time.time()
+        check(s.wait_exit(timeout=10) == 0, "the farewell ends with status 0")
+        check(time.time() - started > 1.5, "the farewell stays about 2500 ms")
+        check("Dovidjenja" in s.text(), "the farewell stays on the terminal")
+
+    # A game whose data folder is missing ends by the failure rule.
+    empty = tempfile.mkdtemp()
+    with Session(lumano, empty) as s:
+        expect_menu(s)
+        s.send_line("4")
+        check(s.wait_exit() == 3, "a missing data folder is runtime error 3")
+        text = s.text()
+        check(re.search(r"^Runtime error 3 at \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n",
+                        text + "\n", re.M), "the runtime error report:\n" + text)
+
+    # Ctrl-C and SIGTERM leave the terminal as it was, with 128 + the signal's number.
+    sane_terminal_after(lumano, data_dir, lambda s: s.send_keys("C-c"), 130)
+
+    def term(s):
+        os.system("pkill -TERM -f %s" % shlex.quote(lumano + "$"))
+    sane_terminal_after(lumano, data_dir, term, 143)
+
+
+if __name__ == "__main__":
+    main(test)
