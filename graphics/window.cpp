@@ -70,7 +70,7 @@ void Paint(const Surface& surface, Rect area) {
 
   MapPalette(target->format);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const int bytes = target->format->BytesPerPixel;
+  const std::size_t bytes = target->format->BytesPerPixel;
   for (int y = area.y0; y <= area.y1; ++y) {
     auto* out = static_cast<std::uint8_t*>(target->pixels) +
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(target->pitch);
@@ -78,13 +78,8 @@ void Paint(const Surface& surface, Rect area) {
     for (int x = area.x0; x <= area.x1; ++x) {
       std::uint8_t colour = in && x < surface.Width() ? in[x] : 0;
       std::uint32_t value = s.mapped[colour & 15];
-      if (bytes == 4) {
-        std::memcpy(out + static_cast<std::size_t>(x) * 4, &value, 4);
-      } else {
-        // Narrower formats keep the value in the low bytes (little-endian hosts).
-        std::memcpy(out + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytes), &value,
-                    static_cast<std::size_t>(bytes));
-      }
+      // Formats narrower than 32 bits keep the value in the low bytes (little-endian hosts).
+      std::memcpy(out + static_cast<std::size_t>(x) * bytes, &value, bytes);
     }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -157,6 +152,11 @@ bool Open(const Surface& surface) {
   if (!s.window) return false;
   MarkNotUserActivated(s.window);
   SDL_ShowWindow(s.window);
+  if (!SDL_GetWindowSurface(s.window)) {
+    // Nothing could ever be painted into it: better no window than a blank one.
+    Close();
+    return false;
+  }
   s.painted = nullptr;
   Paint(surface, Rect{});
   return true;
