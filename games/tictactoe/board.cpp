@@ -1,0 +1,38 @@
+// The tic-tac-toe board without a screen: the winning lines and where numbers and signs are drawn.
+#include "games/tictactoe/board.h"
+
+#include <array>
+
+namespace tictactoe {
+
+namespace {
+
+// Rows, columns, then the two diagonals.
+constexpr std::array<Cells, 8> kLines = {0x0E, 0x70, 0x380, 0x92, 0x124, 0x248, 0x222, 0xA8};
+
+int Column(int cell) {
+  return (cell - 1) % 3;
+}
+int Row(int cell) {
+  return (cell - 1) / 3;
+}
+
+}  // namespace
+
+bool HasLine(Cells cells) {
+  for (Cells line : kLines) {
+    if ((cells & line) == line) return true;
+  }
+  return false;
+}
+
+Point NumberPosition(int cell) {
+  int c = Column(cell), r = Row(cell);
+  return {420 + 100 * c + (c > 0 ? 2 : 0), 100 + 100 * r + (r > 0 ? 2 : 0)};
+}
+
+Point SignPosition(int cell) {
+  return {460 + 100 * Column(cell), 140 + 100 * Row(cell)};
+}
+
+}  // namespace tictactoe

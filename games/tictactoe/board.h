@@ -1,0 +1,28 @@
+// The tic-tac-toe board without a screen: the winning lines and where numbers and signs are drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace tictactoe {
+
+// A set of cells as bits: bit p stands for cell p (1-9, row by row from the top-left).
+using Cells = std::uint16_t;
+
+constexpr Cells Bit(int cell) {
+  return static_cast<Cells>(1u << cell);
+}
+
+// True when `cells` holds all three cells of a row, a column or a diagonal.
+bool HasLine(Cells cells);
+
+struct Point {
+  int x, y;
+  bool operator==(const Point&) const = default;
+};
+
+// Top-left corner of the small cell number, kept 2 pixels off the grid lines.
+Point NumberPosition(int cell);
+// Top-left corner of a player's sign in the cell.
+Point SignPosition(int cell);
+
+}  // namespace tictactoe

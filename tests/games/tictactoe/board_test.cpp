@@ -1,0 +1,63 @@
+// The board rules: which cell sets hold a line, and where numbers and signs are drawn.
+#include "games/tictactoe/board.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+using tictactoe::Cells;
+using tictactoe::Point;
+
+Cells Set(std::initializer_list<int> cells) {
+  Cells set = 0;
+  for (int cell : cells) set |= tictactoe::Bit(cell);
+  return set;
+}
+
+TEST(BoardLines, EveryRowColumnAndDiagonalWins) {
+  for (auto line : {Set({1, 2, 3}), Set({4, 5, 6}), Set({7, 8, 9}), Set({1, 4, 7}), Set({2, 5, 8}),
+                    Set({3, 6, 9}), Set({1, 5, 9}), Set({3, 5, 7})}) {
+    EXPECT_TRUE(tictactoe::HasLine(line)) << std::hex << line;
+  }
+}
+
+TEST(BoardLines, SetsWithoutAWholeLine) {
+  struct Case {
+    Cells cells;
+    bool wins;
+  };
+  const Case cases[] = {
+      {Set({}), false},
+      {Set({1, 2}), false},
+      {Set({1, 2, 4}), false},  // three cells, no line
+      {Set({3, 4, 5}), false},  // next to each other by number, not on the board
+      {Set({6, 7, 8}), false},
+      {Set({1, 3, 4, 8, 9}), false},  // a full board's five signs without a line
+      {Set({2, 4, 5, 7}), false},
+      {Set({1, 3, 6, 8, 9}), true},  // a line among five cells
+      {Set({1, 2, 3, 4, 5, 6, 7, 8, 9}), true},
+      {static_cast<Cells>(0x1), false},  // bit 0 is no cell
+      {static_cast<Cells>(0x7), false},  // bits 0-2: cells 1 and 2 only
+  };
+  for (const Case& c : cases) EXPECT_EQ(tictactoe::HasLine(c.cells), c.wins) << std::hex << c.cells;
+}
+
+TEST(BoardPositions, NumbersAndSignsAtTheirCells) {
+  struct Case {
+    int cell;
+    Point number, sign;
+  };
+  const Case cases[] = {
+      {1, {420, 100}, {460, 140}}, {2, {522, 100}, {560, 140}}, {3, {622, 100}, {660, 140}},
+      {4, {420, 202}, {460, 240}}, {5, {522, 202}, {560, 240}}, {6, {622, 202}, {660, 240}},
+      {7, {420, 302}, {460, 340}}, {8, {522, 302}, {560, 340}}, {9, {622, 302}, {660, 340}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tictactoe::NumberPosition(c.cell), c.number) << "cell " << c.cell;
+    EXPECT_EQ(tictactoe::SignPosition(c.cell), c.sign) << "cell " << c.cell;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Whole matches through the scripted console, with the board checked on the drawing surface.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "games/tictactoe/tictactoe.h"
+#include "graphics/graph.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+std::string Field(const std::string& text, int width) {
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// Where the board's numbers and signs belong, cell 1 first.
+constexpr std::pair<int, int> kNumberAt[] = {{420, 100}, {522, 100}, {622, 100},
+                                             {420, 202}, {522, 202}, {622, 202},
+                                             {420, 302}, {522, 302}, {622, 302}};
+constexpr std::pair<int, int> kSignAt[] = {{460, 140}, {560, 140}, {660, 140},
+                                           {460, 240}, {560, 240}, {660, 240},
+                                           {460, 340}, {560, 340}, {660, 340}};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+  int At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+Picture Capture() {
+  Picture p{graph::Width(), graph::Height(), {}};
+  p.pixels.reserve(static_cast<std::size_t>(p.width) * p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) p.pixels.push_back(graph::PixelAt(x, y));
+  return p;
+}
+
+struct Move {
+  int cell;
+  char sign;
+};
+
+// The board as it should look after `moves`, the sign colours drawn from a generator seeded
+// like the match's.
+Picture Expected(const std::vector<Move>& moves, std::uint32_t seed) {
+  std::int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, "");
+  Line(520, 100, 520, 400);
+  Line(620, 100, 620, 400);
+  Line(420, 200, 720, 200);
+  Line(420, 300, 720, 300);
+  SetTextStyle(0, 0, 2);
+  for (int i = 0; i < 9; ++i) {
+    auto [x, y] = kNumberAt[i];
+    OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), std::to_string(i + 1));
+  }
+  SetTextStyle(0, 0, 4);
+  con::RandSeed(seed);
+  for (Move m : moves) {
+    SetColor(static_cast<std::uint16_t>(con::Random(15) + 1));
+    auto [x, y] = kSignAt[m.cell - 1];
+    OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), std::string(1, m.sign));
+  }
+  Picture p = Capture();
+  CloseGraph();
+  return p;
+}
+
+// The accepted moves of a script: player 1 ('X') and player 2 ('O') alternately.
+std::vector<Move> Alternate(const std::vector<int>& cells) {
+  std::vector<Move> moves;
+  for (std::size_t i = 0; i < cells.size(); ++i) moves.push_back({cells[i], i % 2 ? 'O' : 'X'});
+  return moves;
+}
+
+constexpr std::uint32_t kSeed = 2024;
+
+class Match : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph::UseWindow(false);
+    Script(25);
+  }
+  void TearDown() override { CloseGraph(); }
+  void Script(int rows) {
+    s = &con::InstallScript(80, rows);
+    con::TextColor(15);  // as the sign choice leaves it
+    con::RandSeed(kSeed);
+  }
+  // Types `lines`, then `last` as the line that ends the match. The console and the board are
+  // captured just before that last line is typed.
+  int Play(const std::vector<std::string>& lines, const std::string& last = "") {
+    for (const std::string& line : lines) s->Line(line);
+    s->Line(last);
+    const std::size_t last_keys = last.size() + 1;
+    s->on_key = [&, last_keys](const con::Window& w) {
+      if (s->KeysLeft() == last_keys && board.pixels.empty()) {
+        screen = w;
+        board = Capture();
+      }
+    };
+    return test::Run([&] { POZICIJA_ZNAKA_U_POLJU(A, B); });
+  }
+  std::string RowAtEnd(int y) const { return screen.Row(y); }
+
+  con::ScriptBackend* s = nullptr;
+  char A = 'X', B = 'O';
+  con::Window screen;
+  Picture board;
+};
+
+std::vector<std::string> Lines(const std::vector<int>& cells) {
+  std::vector<std::string> lines;
+  for (int cell : cells) lines.push_back(std::to_string(cell));
+  return lines;
+}
+
+TEST_F(Match, EndsAtTheVerdictWithTheBoardDrawnThenEnterClosesAndClears) {
+  struct Case {
+    const char* name;
+    std::vector<int> cells;
+    std::vector<std::string> verdict;  // the rows after the last move
+  };
+  const std::string win1 = Field(" Igrac 1 je pobjedio", 45);
+  const std::string lose2 = Field(" Igrac 2 je luzerrrrr!!!", 49);
+  const std::string win2 = Field(" Igrac 2 je pobijedio", 45);
+  const std::string lose1 = Field(" Igrac 1 je luzerrrrr!!!", 49);
+  const std::string draw = Field(" Izjednaceno! Oboje ste losiii !!!", 50);
+  const Case cases[] = {
+      {"player 1, top row", {1, 4, 2, 5, 3}, {"", win1, "", lose2}},
+      {"player 2, diagonal, sixth sign", {1, 3, 2, 5, 4, 7}, {"", win2, "", lose1}},
+      {"player 1 with the ninth sign", {1, 2, 3, 4, 6, 5, 8, 7, 9}, {"", win1, "", lose2}},
+      {"draw", {1, 2, 3, 5, 4, 6, 8, 7, 9}, {"", draw}},
+  };
+  for (const Case& c : cases) {
+    Script(25);
+    board = {};
+    ASSERT_EQ(Play(Lines(c.cells), "ok"), 0) << c.name;
+    EXPECT_EQ(s->KeysLeft(), 0u) << c.name << ": no further turn after the verdict";
+    int y = 3 + 2 * static_cast<int>(c.cells.size());  // header, then two rows a turn
+    for (std::size_t i = 0; i < c.verdict.size(); ++i)
+      EXPECT_EQ(RowAtEnd(y + static_cast<int>(i)), c.verdict[i]) << c.name << " row " << y + i;
+    EXPECT_EQ(RowAtEnd(y + static_cast<int>(c.verdict.size())), "") << c.name;
+    EXPECT_EQ(screen.At(30, y + 1).colour, 15) << c.name;
+    Picture expected = Expected(Alternate(c.cells), kSeed);
+    EXPECT_TRUE(board.pixels == expected.pixels) << c.name << ": board differs";
+    EXPECT_FALSE(graph::IsOpen()) << c.name;
+    EXPECT_EQ(test::ScreenText(), "") << c.name;
+    EXPECT_EQ(s->waits, std::vector<int>{}) << c.name;
+  }
+}
+
+TEST_F(Match, TheConsoleDialogueRowByRowInItsColours) {
+  ASSERT_EQ(Play(Lines({5, 1, 9, 3, 8, 2})), 0);
+  const std::string p1 = Field(" Prvi igrac: ", 42), p2 = Field(" Drugi igrac: ", 43);
+  const std::vector<std::string> rows = {"", Field(" Unosite pozicije od 1 do 9", 49),
+                                         "", p1 + "5",
+                                         "", p2 + "1",
+                                         "", p1 + "9",
+                                         "", p2 + "3",
+                                         "", p1 + "8",
+                                         "", p2 + "2",
+                                         "", Field(" Igrac 2 je pobijedio", 45),
+                                         "", Field(" Igrac 1 je luzerrrrr!!!", 49),
+                                         ""};
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(RowAtEnd(static_cast<int>(i) + 1), rows[i]) << "row " << i + 1;
+  EXPECT_EQ(screen.At(24, 2).colour, 15);
+  for (int y : {4, 8, 12}) {
+    EXPECT_EQ(screen.At(31, y).colour, 14) << "row " << y;
+    EXPECT_EQ(screen.At(43, y).colour, 14) << "typed number, row " << y;
+  }
+  for (int y : {6, 10, 14}) {
+    EXPECT_EQ(screen.At(31, y).colour, 12) << "row " << y;
+    EXPECT_EQ(screen.At(44, y).colour, 12) << "typed number, row " << y;
+  }
+  EXPECT_EQ(screen.At(26, 16).colour, 15);
+  EXPECT_EQ(screen.At(26, 18).colour, 15);
+}
+
+TEST_F(Match, TheBoardIsReadyBeforeTheFirstPrompt) {
+  bool checked = false;
+  s->on_key = [&](const con::Window&) {
+    if (checked) return;
+    checked = true;
+    EXPECT_TRUE(graph::IsOpen());
+    EXPECT_EQ(graph::PixelAt(520, 100), 15);
+    EXPECT_EQ(graph::PixelAt(720, 300), 15);
+    EXPECT_EQ(graph::PixelAt(420, 250), 0) << "no outer frame";
+    EXPECT_EQ(graph::PixelAt(521, 150), 0);
+    EXPECT_EQ(test::Row(4), Field(" Prvi igrac:", 41));
+    EXPECT_EQ(con::WhereX(), 43);
+  };
+  EXPECT_EQ(test::Run([&] { POZICIJA_ZNAKA_U_POLJU(A, B); }), con::kReadFault);
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(Match, PlayerOneWithOMovesFirstAndSignsFollowTheChoice) {
+  A = 'O', B = 'X';
+  ASSERT_EQ(Play(Lines({1, 4, 2, 5, 3})), 0);
+  std::vector<Move> moves = {{1, 'O'}, {4, 'X'}, {2, 'O'}, {5, 'X'}, {3, 'O'}};
+  EXPECT_TRUE(board.pixels == Expected(moves, kSeed).pixels);
+  EXPECT_EQ(RowAtEnd(14), Field(" Igrac 1 je pobjedio", 45));
+}
+
+TEST_F(Match, RefusedEntriesKeepThePlayerAndTheMoveCount) {
+  Script(60);  // tall enough that nothing scrolls
+  // A draw game, with refusals on the way: the opponent's cell, out of range, the own cell.
+  ASSERT_EQ(Play({"1", "1", "12", "0", "2", "1", "3", "5", "-4", "10", "2147483647", "4", "4", "6",
+                  "8", "7", "9"}),
+            0);
+  EXPECT_TRUE(board.pixels == Expected(Alternate({1, 2, 3, 5, 4, 6, 8, 7, 9}), kSeed).pixels)
+      << "refusals draw nothing and take no colour";
+  const std::string p1 = Field(" Prvi igrac: ", 42), p2 = Field(" Drugi igrac: ", 43);
+  const std::string used = Field(" Unijeli ste iskoristenu poziciju", 55);
+  const std::vector<std::string> rows = {
+      p1 + "1",          "", p2 + "1", "", used,      "", p2 + "12", "",
+      p2 + "0",          "", p2 + "2", "", p1 + "1",  "", used,      "",
+      p1 + "3",          "", p2 + "5", "", p1 + "-4", "", p1 + "10", "",
+      p1 + "2147483647", "", p1 + "4", "", p2 + "4",  "", used,      "",
+      p2 + "6"};
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(RowAtEnd(static_cast<int>(i) + 4), rows[i]) << "row " << i + 4;
+  EXPECT_EQ(screen.At(24, 8).colour, 15);
+  EXPECT_EQ(RowAtEnd(44), Field(" Izjednaceno! Oboje ste losiii !!!", 50));
+}
+
+TEST_F(Match, TheNumberSkipsBlanksAndEmptyLinesAndDropsTheRestOfItsLine) {
+  // "2 3" places 2 only: were the 3 kept, player 2 would take it.
+  ASSERT_EQ(Play({"   1", "", "", "  4  ", "2 3", "5", "3"}), 0);
+  EXPECT_TRUE(board.pixels == Expected(Alternate({1, 4, 2, 5, 3}), kSeed).pixels);
+  EXPECT_EQ(RowAtEnd(4), Field(" Prvi igrac: ", 42) + "   1");
+}
+
+TEST_F(Match, ALineThatIsNoWholeNumberEndsTheProgramWith106) {
+  for (const char* line : {"abc", "5x", "x 5", "99999999999", "2147483648", "-"}) {
+    Script(25);
+    s->Line("1").Line(line);
+    EXPECT_EQ(test::Run([&] { POZICIJA_ZNAKA_U_POLJU(A, B); }), con::kInvalidNumber) << line;
+    CloseGraph();
+  }
+}
+
+TEST_F(Match, TheConsoleScrollsInALongMatch) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20; ++i) lines.push_back("0");  // forty rows of silent refusals
+  for (int cell : {1, 4, 2, 5, 3}) lines.push_back(std::to_string(cell));
+  ASSERT_EQ(Play(lines), 0);
+  EXPECT_EQ(RowAtEnd(22), Field(" Igrac 1 je pobjedio", 45));
+  EXPECT_EQ(RowAtEnd(24), Field(" Igrac 2 je luzerrrrr!!!", 49));
+}
+
+}  // namespace
