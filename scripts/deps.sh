@@ -1,0 +1,21 @@
+# Installs the Debian packages LuMaNo needs that are missing; sourced by scripts/play and scripts/test.
+
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev"
+TEST_PACKAGES="libgtest-dev tmux python3 xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick
+clang libclang-rt-14-dev"
+
+install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}" < /dev/null
+}
