@@ -331,7 +331,14 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
     why = std::string("lumano: unknown terminal type '") + (term ? term : "") + "'";
     return nullptr;
   }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  bool can_place = cup && cup != reinterpret_cast<const char*>(-1);
   del_curterm(cur_term);
+  cur_term = nullptr;
+  if (!can_place) {
+    why = std::string("lumano: terminal type '") + term + "' cannot place the cursor";
+    return nullptr;
+  }
   if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
   SCREEN* screen = newterm(term, stdout, stdin);
   if (!screen) {
