@@ -27,7 +27,9 @@ using Clock = std::chrono::steady_clock;
 std::string ReadUntilQuiet(int fd, int quiet_ms, Clock::time_point* last_byte) {
   std::string out;
   for (;;) {
-    struct pollfd pfd{fd, POLLIN, 0};
+    struct pollfd pfd {
+      fd, POLLIN, 0
+    };
     if (poll(&pfd, 1, quiet_ms) <= 0) return out;
     char buffer[4096];
     ssize_t got = read(fd, buffer, sizeof buffer);
@@ -48,7 +50,9 @@ int main(int argc, char** argv) {
   std::vector<double> start_ms;
   std::size_t first_frame = 0, pass_bytes = 0;
   for (int run = 0; run < runs; ++run) {
-    struct winsize ws{25, 80, 0, 0};
+    struct winsize ws {
+      25, 80, 0, 0
+    };
     int master = -1;
     Clock::time_point started = Clock::now();
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);

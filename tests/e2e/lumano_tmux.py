@@ -46,7 +46,9 @@ class Session:
             f.write('set -g default-terminal "tmux-256color"\n')
             f.write("set -g status off\n")
             f.write("set -g history-limit 0\n")
-        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        # ncurses, SDL and Xlib keep caches until the process ends; leak reports of the sanitizer
+        # build are for the unit tests, not for the whole program.
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "ASAN_OPTIONS": "detect_leaks=0"}
         if self.display:
             env["DISPLAY"] = self.display
         env.update(self.env)
