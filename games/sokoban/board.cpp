@@ -1,0 +1,154 @@
+// The Sokoban board and the rules that need no screen: tiles, keys, the player search, the push
+// table and the box count.
+#include "games/sokoban/board.h"
+
+#include "console/textfile.h"
+
+namespace sokoban {
+
+std::optional<char> TileGlyph(char tile) {
+  switch (tile) {
+    case '#':
+      return '\xDB';
+    case '.':
+    case ' ':
+      return ' ';
+    case 'o':
+      return '\x01';
+    case 'O':
+      return '\x02';
+    case '+':
+      return '\x04';
+    case '*':
+      return '\xB0';
+    case 'x':
+      return '\xB2';
+    default:
+      return std::nullopt;
+  }
+}
+
+char HelpGlyph(char ch) {
+  switch (ch) {
+    case '#':
+      return '\xDB';
+    case 'x':
+      return '\xB0';
+    case '+':
+      return '\xB2';
+    default:
+      return ch;
+  }
+}
+
+char TranslateKey(int key) {
+  char ch = static_cast<char>(key);
+  switch (ch) {
+    case 'H':
+      return 'w';
+    case 'K':
+      return 'a';
+    case 'M':
+      return 'd';
+    case 'P':
+      return 's';
+    default:
+      break;
+  }
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return ch;
+}
+
+std::string LevelPath(int level) {
+  return "sokoban\\" + ("lvl" + std::to_string(level) + ".txt");
+}
+
+void ReadLevel(Board& board, int level) {
+  con::TextFile file(LevelPath(level));
+  int row = 1;
+  int col = 1;
+  while (!file.Eof()) {
+    while (!file.Eoln()) {
+      // Whatever lies beyond the grid is read and dropped: the board cannot hold it.
+      char ch = file.ReadChar();
+      board.Set(row, col, ch);
+      ++col;
+    }
+    file.ReadLn();
+    board.width = static_cast<std::int16_t>(col - 1 > kGridSize ? kGridSize : col - 1);
+    col = 1;
+    ++row;
+  }
+  board.row_count = static_cast<std::int16_t>(row - 1 > kGridSize ? kGridSize : row - 1);
+  file.Close();
+}
+
+bool FindPlayer(const Board& board, Player& player) {
+  bool found = false;
+  for (int r = 1; r <= board.row_count; ++r) {
+    for (int c = 1; c <= board.width; ++c) {
+      char tile = board.At(r, c);
+      if (tile != 'o' && tile != 'O') continue;
+      player.row = static_cast<std::int16_t>(r);
+      player.col = static_cast<std::int16_t>(c);
+      player.under = tile == 'O' ? '+' : '.';
+      found = true;
+    }
+  }
+  return found;
+}
+
+std::optional<Step> MoveStep(char key) {
+  switch (key) {
+    case 'w':
+      return Step{-1, 0};
+    case 's':
+      return Step{1, 0};
+    case 'a':
+      return Step{0, -1};
+    case 'd':
+      return Step{0, 1};
+    default:
+      return std::nullopt;
+  }
+}
+
+bool MovePlayer(Board& board, const Player& player, char key) {
+  std::optional<Step> step = MoveStep(key);
+  if (!step || !Board::InGrid(player.row, player.col)) return false;
+  const int tr = player.row + step->drow, tc = player.col + step->dcol;
+  const int br = tr + step->drow, bc = tc + step->dcol;
+  const char target = board.At(tr, tc);
+  char walker;  // what the player becomes on the target cell
+  switch (target) {
+    case '.':
+      walker = 'o';
+      break;
+    case '+':
+      walker = 'O';
+      break;
+    case '*':
+    case 'x': {
+      const char beyond = board.At(br, bc);
+      if (beyond != '.' && beyond != '+') return false;
+      board.Set(br, bc, beyond == '+' ? 'x' : '*');
+      walker = target == 'x' ? 'O' : 'o';
+      break;
+    }
+    default:
+      return false;  // a wall, the void, another player cell or no tile at all
+  }
+  board.Set(tr, tc, walker);
+  board.Set(player.row, player.col, player.under);
+  return true;
+}
+
+int CountLooseBoxes(const Board& board) {
+  int count = 0;
+  for (int r = 1; r <= board.row_count; ++r)
+    for (int c = 1; c <= board.width; ++c)
+      if (board.At(r, c) == '*') ++count;
+  return count;
+}
+
+}  // namespace sokoban

@@ -1,0 +1,67 @@
+// The Sokoban board and the rules that need no screen: tiles, keys, the player search, the push
+// table and the box count.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sokoban {
+
+constexpr int kGridSize = 100;  // rows and columns of the board, numbered from 1
+constexpr int kLastLevel = 25;
+
+// The grid of one game, changed in place by moves and overwritten (never cleared) by loads.
+struct Board {
+  // Cell (r, c) is cells[r - 1][c - 1]; 0 (no tile) until a level file reaches it.
+  char cells[kGridSize][kGridSize] = {};
+  std::int16_t row_count = 0;  // lines of the last level file read
+  std::int16_t width = 0;      // length of that file's last line
+
+  static bool InGrid(int row, int col) {
+    return row >= 1 && row <= kGridSize && col >= 1 && col <= kGridSize;
+  }
+  // A cell outside the grid reads as a wall, so nothing ever walks or pushes off it.
+  char At(int row, int col) const { return InGrid(row, col) ? cells[row - 1][col - 1] : '#'; }
+  void Set(int row, int col, char tile) {
+    if (InGrid(row, col)) cells[row - 1][col - 1] = tile;
+  }
+};
+
+// Where the turn's search last found the player. Row and column 0 mean "never found": every
+// cell around that position lies outside the grid.
+struct Player {
+  std::int16_t row = 0;
+  std::int16_t col = 0;
+  char under = '.';  // what the player's cell turns into when the player leaves it
+};
+
+// The byte written to the console for a tile, or nothing for a character outside the alphabet.
+std::optional<char> TileGlyph(char tile);
+// The help file's own replacements: "#" full block, "x" light shade, "+" dark shade.
+char HelpGlyph(char ch);
+// An arrow's second code becomes its move letter, then capitals become small letters.
+char TranslateKey(int key);
+
+// "sokoban\lvlN.txt".
+std::string LevelPath(int level);
+// Reads a level file into the board, cutting it to the grid, and sets row count and width.
+void ReadLevel(Board& board, int level);
+
+// Scans row count by width in reading order; the last player cell wins. Returns false (and leaves
+// `player` as it was) when there is none.
+bool FindPlayer(const Board& board, Player& player);
+// Applies a move key ("w", "a", "s", "d") to the player found at `player` by the push table.
+// Returns whether the board changed; any other key changes nothing.
+bool MovePlayer(Board& board, const Player& player, char key);
+// Boxes not on a goal within row count by width.
+int CountLooseBoxes(const Board& board);
+
+// The direction of a move key as a change of row and column; none for other keys.
+struct Step {
+  int drow = 0;
+  int dcol = 0;
+};
+std::optional<Step> MoveStep(char key);
+
+}  // namespace sokoban

@@ -1,0 +1,143 @@
+// Sokoban: push every box onto a goal; 25 levels.
+#include "games/sokoban/sokoban.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/textfile.h"
+#include "games/labyrinth/cheat.h"
+#include "games/sokoban/board.h"
+
+namespace {
+
+using sokoban::Board;
+using sokoban::Player;
+
+constexpr char kHelpPath[] = "sokoban\\help.txt";
+
+// The file is opened before the screen is cleared, so a missing help file leaves the screen as
+// it was when the program ends.
+void ShowHelp() {
+  con::TextFile help(kHelpPath);
+  con::ClrScr();
+  while (!help.Eof()) {
+    for (char ch : help.ReadLine()) con::Write(sokoban::HelpGlyph(ch));
+    con::WriteLn();
+  }
+  help.Close();
+}
+
+void DrawCell(char tile) {
+  if (auto glyph = sokoban::TileGlyph(tile)) con::Write(*glyph);
+}
+
+void DrawBoard(const Board& board) {
+  con::ClrScr();
+  for (int r = 1; r <= board.row_count; ++r) {
+    for (int c = 1; c <= board.width; ++c) DrawCell(board.At(r, c));
+    con::WriteLn();
+  }
+}
+
+void LoadLevel(Board& board, int level) {
+  sokoban::ReadLevel(board, level);
+  DrawBoard(board);
+}
+
+void ParkCursor(const Board& board) {
+  con::GotoXY(1, board.row_count + 1);
+}
+
+void ShowLevelLine(int level) {
+  con::GotoXY(1, 1);
+  con::Write("Level: ");
+  con::WriteInt(level);
+}
+
+// Every cell a move from `player` can change, each at its own screen position; cells off the
+// grid are skipped.
+void RedrawAround(const Board& board, const Player& player) {
+  static constexpr int kOffsets[9][2] = {{0, 0}, {1, 0}, {2, 0},  {-1, 0}, {-2, 0},
+                                         {0, 1}, {0, 2}, {0, -1}, {0, -2}};
+  for (const auto& [drow, dcol] : kOffsets) {
+    const int r = player.row + drow, c = player.col + dcol;
+    if (!Board::InGrid(r, c)) continue;
+    con::GotoXY(c, r);
+    DrawCell(board.At(r, c));
+  }
+  ParkCursor(board);
+}
+
+}  // namespace
+
+void SOKOBAN() {
+  con::Routine routine("SOKOBAN");
+  Board board;
+  Player player;
+  std::int16_t level = 0;
+  bool load = true;
+
+  con::TextColor(15);
+  ShowHelp();
+  con::ReadKey();
+
+  while (level <= sokoban::kLastLevel) {
+    if (load) {
+      load = false;
+      ++level;
+      if (level < 1) level = 1;
+      if (level > sokoban::kLastLevel) break;
+      LoadLevel(board, level);
+    }
+    ShowLevelLine(level);
+    ParkCursor(board);
+
+    const char key = sokoban::TranslateKey(con::ReadKey());
+    if (key == 'q') {
+      con::ClrScr();
+      return;
+    }
+    if (key == 'r') LoadLevel(board, level);
+
+    // With no player on the board nothing moves; the redraw keeps to the position found last.
+    if (sokoban::FindPlayer(board, player)) sokoban::MovePlayer(board, player, key);
+    RedrawAround(board, player);
+    if (sokoban::CountLooseBoxes(board) == 0) load = true;
+
+    if (key == 'h') {
+      con::ClrScr();
+      con::TextColor(15);
+      ShowHelp();
+      con::TextColor(7);
+      con::ReadKey();
+      DrawBoard(board);
+    }
+    if (key == 'c') {
+      switch (CheatPrompt(board.row_count + 1, player.row, "And nothing happens.")) {
+        case Cheat::kZup:
+          load = true;
+          break;
+        case Cheat::kBluvotanek:
+        case Cheat::kYHashHash:
+          load = true;
+          level = sokoban::kLastLevel;
+          break;
+        case Cheat::kTesd:
+          load = true;
+          level = 0;
+          break;
+        case Cheat::kVob:
+          load = true;
+          level = static_cast<std::int16_t>(level - 2);
+          break;
+        default:
+          break;  // the other words only answer on the message line
+      }
+    }
+  }
+
+  con::WriteLn("BRAVO!!! POBJEDIO SI!");
+  con::ReadKey();
+  con::ClrScr();
+}

@@ -1,0 +1,84 @@
+// Test fixtures for Sokoban: a temporary data folder with our own tiny level and help files.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "games/sokoban/board.h"
+
+namespace sokoban_test {
+
+// Creates <tmp>/lumano_sokoban_<pid>_<n>/sokoban and makes the folder above it the working
+// directory for the test's lifetime.
+class DataFolder {
+ public:
+  DataFolder() {
+    static int count = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("lumano_sokoban_" + std::to_string(getpid()) + "_" + std::to_string(++count));
+    std::filesystem::create_directories(dir_ / "sokoban");
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~DataFolder() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  // Writes sokoban/<name> exactly as given.
+  void File(const std::string& name, const std::string& content) const {
+    std::ofstream(dir_ / "sokoban" / name, std::ios::binary) << content;
+  }
+  // Writes sokoban/lvlN.txt, one line per row.
+  void Level(int level, const std::vector<std::string>& rows) const {
+    std::string text;
+    for (const auto& row : rows) text += row + "\n";
+    File("lvl" + std::to_string(level) + ".txt", text);
+  }
+
+ private:
+  std::filesystem::path dir_, old_;
+};
+
+// A board as the game would hold it after loading `rows` onto a fresh grid.
+inline sokoban::Board MakeBoard(const std::vector<std::string>& rows) {
+  sokoban::Board board;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
+  board.row_count = static_cast<std::int16_t>(rows.size());
+  board.width = static_cast<std::int16_t>(rows.empty() ? 0 : rows.back().size());
+  return board;
+}
+
+// Rows 1..row_count, columns 1..width of the board as text.
+inline std::vector<std::string> BoardRows(const sokoban::Board& board) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= board.row_count; ++r) {
+    std::string row;
+    for (int c = 1; c <= board.width; ++c) row += board.At(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Plays `keys` one turn each with the game's own board steps (find the player, move, count) and
+// returns how many keys it took until no box was loose: 0 if none was loose at the start, -1 if
+// the keys never solved it.
+inline int KeysUntilSolved(sokoban::Board& board, const std::string& keys) {
+  if (sokoban::CountLooseBoxes(board) == 0) return 0;
+  sokoban::Player player;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (sokoban::FindPlayer(board, player)) sokoban::MovePlayer(board, player, keys[i]);
+    if (sokoban::CountLooseBoxes(board) == 0) return static_cast<int>(i + 1);
+  }
+  return -1;
+}
+
+}  // namespace sokoban_test
