@@ -1,0 +1,343 @@
+// A Sokoban solver: proves a level solvable under the game's own rules and gives the moves as keys.
+//
+// A* over pushes. A position is the sorted box cells plus the top-left cell the player can reach
+// (so positions that differ only in where the player stands within one area are one). Squares
+// from which a box can never reach a goal, and boxes frozen in a 2 x 2 block off a goal, are cut.
+#include "games/sokoban/solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+namespace sokoban {
+namespace {
+
+using Cell = std::uint16_t;
+constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+constexpr char kKeys[4] = {'w', 's', 'a', 'd'};
+
+// The level on a local grid with a wall margin, so no neighbour lookup ever leaves it.
+struct Level {
+  int cols = 0, rows = 0;
+  int step[4] = {};
+  std::vector<std::uint8_t> player_ok;  // the player may stand here and still be found
+  std::vector<std::uint8_t> box_ok;     // a box may stand here
+  std::vector<std::uint8_t> target;     // a box here does not count as loose
+  std::vector<int> distance;            // pushes to the nearest target, -1 if none ever
+  std::vector<Cell> boxes;              // sorted
+  Cell player = 0;
+};
+
+bool Walkable(char tile) {
+  return tile == '.' || tile == '+' || tile == '*' || tile == 'x';
+}
+
+Level MakeLevel(const Board& board, const Player& player) {
+  auto is_player = [&](int r, int c) { return r == player.row && c == player.col; };
+  int r0 = kGridSize + 1, r1 = 0, c0 = kGridSize + 1, c1 = 0;
+  for (int r = 1; r <= kGridSize; ++r)
+    for (int c = 1; c <= kGridSize; ++c)
+      if (Walkable(board.At(r, c)) || is_player(r, c)) {
+        r0 = std::min(r0, r), r1 = std::max(r1, r);
+        c0 = std::min(c0, c), c1 = std::max(c1, c);
+      }
+  Level lv;
+  lv.cols = c1 - c0 + 3;
+  lv.rows = r1 - r0 + 3;
+  lv.step[0] = -lv.cols, lv.step[1] = lv.cols, lv.step[2] = -1, lv.step[3] = 1;
+  const std::size_t size = static_cast<std::size_t>(lv.cols * lv.rows);
+  lv.player_ok.assign(size, 0);
+  lv.box_ok.assign(size, 0);
+  lv.target.assign(size, 0);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      const Cell cell = static_cast<Cell>((r - r0 + 1) * lv.cols + (c - c0 + 1));
+      const char tile = board.At(r, c);
+      const bool counted = r <= board.row_count && c <= board.width;
+      const bool here = is_player(r, c);
+      if (!Walkable(tile) && !here) continue;
+      lv.box_ok[cell] = 1;
+      // Outside the searched area the next turn would not find the player again.
+      lv.player_ok[cell] = counted;
+      lv.target[cell] = tile == '+' || tile == 'x' || (here && tile == 'O') || !counted;
+      if (tile == '*' || tile == 'x') lv.boxes.push_back(cell);
+      if (here) lv.player = cell;
+    }
+  }
+  // Pull boxes back from every target: a square no pull reaches can never be left by a box.
+  lv.distance.assign(size, -1);
+  std::vector<Cell> queue;
+  for (std::size_t i = 0; i < size; ++i)
+    if (lv.target[i]) lv.distance[i] = 0, queue.push_back(static_cast<Cell>(i));
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const Cell to = queue[head];
+    for (int d = 0; d < 4; ++d) {
+      const int from = to - lv.step[d], behind = from - lv.step[d];
+      if (!lv.box_ok[from] || !lv.player_ok[from] || !lv.player_ok[behind]) continue;
+      if (lv.distance[from] >= 0) continue;
+      lv.distance[from] = lv.distance[to] + 1;
+      queue.push_back(static_cast<Cell>(from));
+    }
+  }
+  return lv;
+}
+
+class Search {
+ public:
+  Search(const Level& lv, const SolveLimits& limits)
+      : lv_(lv),
+        limits_(limits),
+        n_(lv.boxes.size()),
+        box_(lv.box_ok.size(), 0),
+        in_area_(lv.box_ok.size(), 0),
+        seen_(lv.box_ok.size(), 0),
+        table_(1 << 16, kEmpty) {}
+
+  SolveResult Run() {
+    SolveResult result;
+    if (Solved(lv_.boxes)) {
+      result.status = SolveStatus::kSolved;
+      return result;
+    }
+    for (Cell b : lv_.boxes)
+      if (lv_.distance[b] < 0) {
+        result.status = SolveStatus::kNoSolution;
+        return result;
+      }
+    for (Cell b : lv_.boxes) box_[b] = 1;
+    Insert(lv_.boxes, Reach(lv_.player, nullptr), kEmpty, 0, 0);
+    for (Cell b : lv_.boxes) box_[b] = 0;
+    open_.push({Estimate(lv_.boxes), 0, 0});
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Cell> boxes(n_), child(n_), area;
+    while (!open_.empty()) {
+      const Entry entry = open_.top();
+      open_.pop();
+      const std::uint32_t node = entry.node;
+      if (++result.nodes > limits_.max_nodes) return NotProven(result);
+      if (limits_.max_seconds > 0 && result.nodes % 1024 == 0) {
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > limits_.max_seconds) return NotProven(result);
+      }
+      std::copy_n(&pool_[node * n_], n_, boxes.begin());
+      for (Cell b : boxes) box_[b] = 1;
+      Reach(norm_[node], &area);
+      for (Cell c : area) in_area_[c] = 1;
+      for (std::size_t i = 0; i < n_; ++i) {
+        const Cell b = boxes[i];
+        for (int d = 0; d < 4; ++d) {
+          const int behind = b - lv_.step[d], to = b + lv_.step[d];
+          if (!in_area_[behind] || !lv_.box_ok[to] || box_[to]) continue;
+          if (lv_.distance[to] < 0) continue;
+          child = boxes;
+          child[i] = static_cast<Cell>(to);
+          std::sort(child.begin(), child.end());
+          const bool solved = Solved(child);
+          // A player pushed out of the searched area is lost, which only a last push may do.
+          if (!lv_.player_ok[b] && !solved) continue;
+          box_[b] = 0, box_[to] = 1;
+          const bool frozen = !solved && Frozen(static_cast<Cell>(to));
+          const Cell norm = frozen ? 0 : Reach(b, nullptr);
+          box_[b] = 1, box_[to] = 0;
+          if (frozen) continue;
+          const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
+          const std::uint32_t id = Insert(child, norm, node, b, static_cast<std::uint8_t>(d));
+          if (id != before) continue;  // seen already
+          const int g = entry.g + 1;
+          if (solved) {
+            for (Cell c : boxes) box_[c] = 0;
+            for (Cell c : area) in_area_[c] = 0;
+            result.status = SolveStatus::kSolved;
+            result.pushes = g;
+            result.moves = Moves(id);
+            return result;
+          }
+          open_.push({g + Estimate(child), g, id});
+        }
+      }
+      for (Cell b : boxes) box_[b] = 0;
+      for (Cell c : area) in_area_[c] = 0;
+    }
+    result.status = SolveStatus::kNoSolution;
+    return result;
+  }
+
+ private:
+  struct Entry {
+    int f, g;
+    std::uint32_t node;
+    // Lowest estimate first; among equals the deeper one, which is nearer a solution.
+    bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }
+  };
+
+  static SolveResult NotProven(SolveResult result) {
+    result.status = SolveStatus::kNotProven;
+    return result;
+  }
+
+  bool Solved(const std::vector<Cell>& boxes) const {
+    for (Cell b : boxes)
+      if (!lv_.target[b]) return false;
+    return true;
+  }
+
+  int Estimate(const std::vector<Cell>& boxes) const {
+    int sum = 0;
+    for (Cell b : boxes) sum += lv_.distance[b];
+    return sum;
+  }
+
+  // A box just pushed to `cell` that fills a 2 x 2 block of walls and boxes can never move again,
+  // nor can the other boxes of that block; a box of it off a target ends the search there.
+  bool Frozen(Cell cell) const {
+    auto blocked = [&](int c) { return !lv_.box_ok[c] || box_[c]; };
+    const int right = 1, down = lv_.cols;
+    for (int dx : {-right, 0})
+      for (int dy : {-down, 0}) {
+        const int corner = cell + dx + dy;
+        const int block[4] = {corner, corner + right, corner + down, corner + right + down};
+        bool all = true, loose = false;
+        for (int c : block) {
+          all = all && blocked(c);
+          loose = loose || (box_[c] && !lv_.target[c]);
+        }
+        if (all && loose) return true;
+      }
+    return false;
+  }
+
+  // The player's area from `from` (into `area` if given) and its top-left cell.
+  Cell Reach(Cell from, std::vector<Cell>* area) {
+    ++stamp_;
+    queue_.clear();
+    queue_.push_back(from);
+    seen_[from] = stamp_;
+    Cell top = from;
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      const Cell c = queue_[head];
+      top = std::min(top, c);
+      for (int d = 0; d < 4; ++d) {
+        const int next = c + lv_.step[d];
+        if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
+        seen_[next] = stamp_;
+        queue_.push_back(static_cast<Cell>(next));
+      }
+    }
+    if (area) *area = queue_;
+    return top;
+  }
+
+  std::size_t Hash(const Cell* boxes, Cell norm) const {
+    std::uint64_t h = 1469598103934665603ull ^ norm;
+    for (std::size_t i = 0; i < n_; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
+    return norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_]);
+  }
+
+  // The id of the position, adding it (with how it was reached) when it is new.
+  std::uint32_t Insert(const std::vector<Cell>& boxes, Cell norm, std::uint32_t parent, Cell from,
+                       std::uint8_t dir) {
+    if (norm_.size() * 2 >= table_.size()) Grow();
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = Hash(boxes.data(), norm) & mask;; slot = (slot + 1) & mask) {
+      if (table_[slot] == kEmpty) {
+        const auto id = static_cast<std::uint32_t>(norm_.size());
+        table_[slot] = id;
+        pool_.insert(pool_.end(), boxes.begin(), boxes.end());
+        norm_.push_back(norm);
+        parent_.push_back(parent);
+        from_.push_back(from);
+        dir_.push_back(dir);
+        return id;
+      }
+      if (Same(table_[slot], boxes.data(), norm)) return table_[slot];
+    }
+  }
+
+  void Grow() {
+    std::vector<std::uint32_t> bigger(table_.size() * 2, kEmpty);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint32_t id = 0; id < norm_.size(); ++id) {
+      std::size_t slot = Hash(&pool_[id * n_], norm_[id]) & mask;
+      while (bigger[slot] != kEmpty) slot = (slot + 1) & mask;
+      bigger[slot] = id;
+    }
+    table_.swap(bigger);
+  }
+
+  // The keys from the start to position `id`: for each push, a shortest walk to the cell behind
+  // the box, then the push itself.
+  std::string Moves(std::uint32_t id) {
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = id; n != 0; n = parent_[n]) chain.push_back(n);
+    std::reverse(chain.begin(), chain.end());
+    std::string keys;
+    std::vector<Cell> boxes = lv_.boxes;
+    for (Cell b : boxes) box_[b] = 1;
+    Cell player = lv_.player;
+    std::vector<int> came(lv_.box_ok.size());
+    for (std::uint32_t n : chain) {
+      const Cell b = from_[n];
+      const int d = dir_[n];
+      const Cell goal = static_cast<Cell>(b - lv_.step[d]);
+      // Walk: a breadth-first search from the player that remembers each cell's direction.
+      ++stamp_;
+      queue_.assign(1, player);
+      seen_[player] = stamp_;
+      for (std::size_t head = 0; head < queue_.size() && seen_[goal] != stamp_; ++head) {
+        const Cell c = queue_[head];
+        for (int k = 0; k < 4; ++k) {
+          const int next = c + lv_.step[k];
+          if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
+          seen_[next] = stamp_;
+          came[next] = k;
+          queue_.push_back(static_cast<Cell>(next));
+        }
+      }
+      std::string walk;
+      for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
+      keys.append(walk.rbegin(), walk.rend());
+      keys += kKeys[d];
+      box_[b] = 0, box_[b + lv_.step[d]] = 1;
+      player = b;
+    }
+    for (std::size_t c = 0; c < box_.size(); ++c) box_[c] = 0;
+    return keys;
+  }
+
+  const Level& lv_;
+  const SolveLimits& limits_;
+  const std::size_t n_;
+  std::vector<std::uint8_t> box_;
+  std::vector<std::uint8_t> in_area_;  // the player's area in the position being expanded
+  std::vector<std::uint32_t> seen_;
+  std::uint32_t stamp_ = 0;
+  std::vector<Cell> queue_;
+  std::vector<std::uint32_t> table_;
+  std::vector<Cell> pool_, norm_, from_;
+  std::vector<std::uint32_t> parent_;
+  std::vector<std::uint8_t> dir_;
+  std::priority_queue<Entry> open_;
+};
+
+}  // namespace
+
+SolveResult Solve(const Board& board, const SolveLimits& limits) {
+  Player player;
+  if (!FindPlayer(board, player)) {
+    // Nothing can move: the level is solved by its first turn or never.
+    SolveResult result;
+    result.status = CountLooseBoxes(board) == 0 ? SolveStatus::kSolved : SolveStatus::kNoSolution;
+    return result;
+  }
+  const Level level = MakeLevel(board, player);
+  return Search(level, limits).Run();
+}
+
+}  // namespace sokoban

@@ -1,0 +1,186 @@
+// The solver on small fixtures, and every shipped level: well formed, solved, and the solution
+// replayed through the game's own move code and through a whole game.
+#include "games/sokoban/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/textfile.h"
+#include "games/sokoban/sokoban.h"
+#include "tests/games/sokoban/fixture.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using sokoban::SolveStatus;
+using sokoban_test::KeysUntilSolved;
+using sokoban_test::MakeBoard;
+
+const char* Name(SolveStatus status) {
+  switch (status) {
+    case SolveStatus::kSolved:
+      return "solved";
+    case SolveStatus::kNoSolution:
+      return "no solution";
+    case SolveStatus::kNotProven:
+      return "not proven";
+  }
+  return "?";
+}
+
+TEST(SokobanSolverTest, SmallLevels) {
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    SolveStatus status;
+  } cases[] = {
+      {"one push", {"#####", "#o*+#", "#####"}, SolveStatus::kSolved},
+      {"walk, then push left", {"######", "#+*.o#", "#....#", "######"}, SolveStatus::kSolved},
+      {"nothing loose", {"####", "#ox#", "####"}, SolveStatus::kSolved},
+      {"box in a corner", {"#####", "#*.o#", "#..+#", "#####"}, SolveStatus::kNoSolution},
+      {"box along a wall with no goal there",
+       {"######", "#.*..#", "#.o.+#", "######"},
+       SolveStatus::kNoSolution},
+      {"more boxes than goals",
+       {"#######", "#.....#", "#.**o.#", "#..+..#", "#######"},
+       SolveStatus::kNoSolution},
+      {"void stops a box", {"#######", "#o* .+#", "#######"}, SolveStatus::kNoSolution},
+      {"foreign character stops a box", {"######", "#o*?+#", "######"}, SolveStatus::kNoSolution},
+      {"a second player blocks", {"#######", "#o*o.+#", "#######"}, SolveStatus::kNoSolution},
+      {"only the last player moves, and it is shut away",
+       {"######", "#o*.+#", "######", "#..o.#", "######"},
+       SolveStatus::kNoSolution},
+      {"no player", {"#####", "#.*+#", "#####"}, SolveStatus::kNoSolution},
+      {"a block of four boxes never moves",
+       {"#########", "#.......#", "#..**...#", "#..**.o.#", "#.......#", "#.++++..#", "#########"},
+       SolveStatus::kNoSolution},
+      {"player on a goal",
+       {"######", "#O.*.#", "#..*.#", "#..+.#", "######"},
+       SolveStatus::kSolved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sokoban::Board board = MakeBoard(c.rows);
+    const sokoban::SolveResult result = sokoban::Solve(board);
+    EXPECT_STREQ(Name(result.status), Name(c.status));
+    if (result.status == SolveStatus::kSolved) {
+      EXPECT_EQ(KeysUntilSolved(board, result.moves), static_cast<int>(result.moves.size()))
+          << result.moves;
+    }
+  }
+}
+
+TEST(SokobanSolverTest, ABoundReachedFirstIsNotProven) {
+  sokoban::Board board =
+      MakeBoard({"########", "#......#", "#.*..*.#", "#..o...#", "#+....+#", "########"});
+  EXPECT_EQ(sokoban::Solve(board, {.max_nodes = 2}).status, SolveStatus::kNotProven);
+  EXPECT_EQ(sokoban::Solve(board, {.max_nodes = 1'000'000}).status, SolveStatus::kSolved);
+}
+
+TEST(SokobanSolverTest, BoxesBeyondTheCountedWidthAreNeverLoose) {
+  // The last line is 4 long, so the box pushed into column 5 no longer counts.
+  sokoban::Board board = MakeBoard({"#######", "#o*...#", "####"});
+  const sokoban::SolveResult result = sokoban::Solve(board);
+  ASSERT_EQ(result.status, SolveStatus::kSolved);
+  EXPECT_EQ(result.moves, "dd");
+}
+
+// The shipped levels, read from the data folder as the game reads them.
+class SokobanLevelTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(LUMANO_DATA_DIR);
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+
+  static std::vector<std::string> Lines(int level) {
+    con::TextFile file(sokoban::LevelPath(level));
+    std::vector<std::string> lines;
+    while (!file.Eof()) lines.push_back(file.ReadLine());
+    return lines;
+  }
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST_P(SokobanLevelTest, IsWellFormed) {
+  const std::vector<std::string> lines = Lines(GetParam());
+  ASSERT_FALSE(lines.empty());
+  // The board, and the message line below it, must fit an 80 x 25 screen without scrolling.
+  EXPECT_LE(lines.size(), 23u);
+  const std::size_t width = lines[0].size();
+  EXPECT_LE(width, 79u);
+  int players = 0, boxes = 0, goals = 0;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.size(), width) << line;
+    for (char ch : line) {
+      EXPECT_NE(std::string("#. oO+*x").find(ch), std::string::npos) << int(ch);
+      players += ch == 'o' || ch == 'O';
+      boxes += ch == '*' || ch == 'x';
+      goals += ch == '+' || ch == 'x' || ch == 'O';
+    }
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_EQ(boxes, goals);
+  EXPECT_GT(boxes, 0);
+  // Void is exactly what lies outside the walls: reachable from the edge without crossing one.
+  const int rows = static_cast<int>(lines.size()), cols = static_cast<int>(width);
+  std::vector<std::vector<bool>> outside(lines.size(), std::vector<bool>(width, false));
+  std::vector<std::pair<int, int>> todo;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (r == 0 || c == 0 || r == rows - 1 || c == cols - 1) todo.push_back({r, c});
+  while (!todo.empty()) {
+    auto [r, c] = todo.back();
+    todo.pop_back();
+    if (r < 0 || c < 0 || r >= rows || c >= cols || outside[r][c] || lines[r][c] == '#') continue;
+    outside[r][c] = true;
+    todo.insert(todo.end(), {{r + 1, c}, {r - 1, c}, {r, c + 1}, {r, c - 1}});
+  }
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      EXPECT_EQ(outside[r][c], lines[r][c] == ' ') << "row " << r + 1 << " column " << c + 1;
+}
+
+TEST_P(SokobanLevelTest, IsSolvedAndTheSolutionReplaysThroughTheGame) {
+  sokoban::Board board;
+  sokoban::ReadLevel(board, GetParam());
+  const sokoban::SolveResult result = sokoban::Solve(board);
+  ASSERT_STREQ(Name(result.status), "solved") << result.nodes << " positions";
+  std::cout << "level " << GetParam() << ": " << result.pushes << " pushes, " << result.moves.size()
+            << " moves, " << result.nodes << " positions\n";
+  EXPECT_EQ(KeysUntilSolved(board, result.moves), static_cast<int>(result.moves.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SokobanLevelTest, ::testing::Range(1, sokoban::kLastLevel + 1));
+
+// All 25 solutions typed into one game: each solved level leads to the next, then the win.
+TEST(SokobanShippedGameTest, TheSolutionsTypedInOrderWinTheGame) {
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(LUMANO_DATA_DIR);
+  std::string keys;
+  for (int level = 1; level <= sokoban::kLastLevel; ++level) {
+    sokoban::Board board;
+    sokoban::ReadLevel(board, level);
+    const sokoban::SolveResult result = sokoban::Solve(board);
+    ASSERT_EQ(result.status, SolveStatus::kSolved) << level;
+    keys += result.moves;
+  }
+  con::ScriptBackend& script = con::InstallScript(80, 25);
+  int win_at = -1;  // keys read when the message first stood on the screen
+  script.on_key = [&](const con::Window& w) {
+    for (int y = 1; y <= w.Rows() && win_at < 0; ++y)
+      if (w.Row(y) == "BRAVO!!! POBJEDIO SI!") win_at = script.keys_read;
+  };
+  script.Keys(" ").Keys(keys).Keys(" ");
+  EXPECT_EQ(test::Run([] { SOKOBAN(); }), 0);
+  EXPECT_EQ(win_at, static_cast<int>(keys.size()) + 1);
+  std::filesystem::current_path(old);
+}
+
+}  // namespace
