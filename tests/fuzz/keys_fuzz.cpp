@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -37,19 +38,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   try {
     switch (bytes[0] % 6) {
-      case 0: SOKOBAN(); break;
+      case 0:
+        SOKOBAN();
+        break;
       case 1:
         PRAVILA();
         ODABIR_IGRACA(A, B);
         POZICIJA_ZNAKA_U_POLJU(A, B);
         break;
-      case 2: MENU(); break;
-      case 3: LABIRINT(); break;
-      default: LUMANO(); break;
+      case 2:
+        MENU();
+        break;
+      case 3:
+        LABIRINT();
+        break;
+      default:
+        LUMANO();
+        break;
     }
   } catch (const con::RuntimeError& error) {
     // The keys running out (100) and a typed non-number (106) are the ordinary ends here.
-    if (error.code != con::kReadFault && error.code != con::kInvalidNumber) std::abort();
+    if (error.code != con::kReadFault && error.code != con::kInvalidNumber) {
+      std::fprintf(stderr, "runtime error %d\n", error.code);
+      std::abort();
+    }
   }
   CloseGraph();
   return 0;
