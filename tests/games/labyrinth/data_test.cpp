@@ -1,0 +1,80 @@
+// The shipped data in data/labirint: every level sound and growing, pictures and attack lists
+// within their limits, the help screen fitting the console.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "games/labyrinth/level_check.h"
+
+namespace {
+
+std::string Slurp(const std::string& name) {
+  std::ifstream in(std::string(LUMANO_DATA_DIR) + "/labirint/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> RowsOf(const std::string& name) {
+  return labyrinth::SplitRows(Slurp(name));
+}
+
+int Count(const std::vector<std::string>& rows, char ch) {
+  int count = 0;
+  for (const std::string& row : rows)
+    for (char c : row) count += c == ch;
+  return count;
+}
+
+TEST(ShippedData, EveryLevelIsSoundAndTheyGrow) {
+  int last_area = 0, last_diamonds = 0;
+  for (int level = 1; level <= 10; ++level) {
+    std::string name = "lvl" + std::to_string(level) + ".txt";
+    std::vector<std::string> rows = RowsOf(name);
+    for (const std::string& problem : labyrinth::CheckLevel(rows))
+      ADD_FAILURE() << name << ": " << problem;
+    if (rows.empty()) continue;
+    int area = static_cast<int>(rows.size() * rows.back().size());
+    int diamonds = Count(rows, '+');
+    EXPECT_GT(area, last_area) << name;
+    EXPECT_GE(diamonds, last_diamonds) << name;
+    last_area = area;
+    last_diamonds = diamonds;
+  }
+  EXPECT_GT(last_diamonds, 1);
+}
+
+TEST(ShippedData, MonsterPicturesLeaveRowElevenForTheBattle) {
+  for (int n = 1; n <= 8; ++n) {
+    std::vector<std::string> rows = RowsOf(std::to_string(n) + ".txt");
+    EXPECT_GE(rows.size(), 3u) << n;
+    EXPECT_LE(rows.size(), 10u) << n;
+    for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << n << ": " << row;
+  }
+}
+
+TEST(ShippedData, AttackListsHoldOneToFiftyNames) {
+  for (int n = 1; n <= 8; ++n) {
+    std::vector<std::string> rows = RowsOf(std::to_string(n) + "attack.txt");
+    EXPECT_GE(rows.size(), 1u) << n;
+    EXPECT_LE(rows.size(), 50u) << n;
+    for (const std::string& row : rows) {
+      EXPECT_FALSE(row.empty()) << n;
+      // " The pokemon used " and the name fit one console row.
+      EXPECT_LE(row.size() + 18, 79u) << n << ": " << row;
+    }
+  }
+}
+
+TEST(ShippedData, HelpFitsTheConsoleWithoutScrolling) {
+  std::vector<std::string> rows = RowsOf("help.txt");
+  EXPECT_GE(rows.size(), 1u);
+  EXPECT_LE(rows.size(), 24u);
+  for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;
+}
+
+}  // namespace
