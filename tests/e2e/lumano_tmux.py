@@ -37,6 +37,7 @@ class Session:
         self.env = dict(env or {})
         self.command = command
         self.tmp = tempfile.mkdtemp(prefix="lumano-e2e-")
+        self.status_file = None
 
     # -- lifecycle -------------------------------------------------------------------------
     def __enter__(self):
@@ -58,7 +59,14 @@ class Session:
             args += ["-e", "%s=%s" % (key, value)]
         if not self.display:
             args += ["-e", "DISPLAY="]
-        args.append(self.command or self.lumano)
+        if self.command:
+            args.append(self.command)
+        else:
+            # A small shell keeps the exit status, which tmux does not always report, and then
+            # keeps the pane open so that what the program left on the screen stays readable.
+            self.status_file = os.path.join(self.tmp, "status")
+            args += ["sh", "-c", 'trap "" INT QUIT; "$0"; echo $? > "$1"; exec sleep 100000',
+                     self.lumano, self.status_file]
         self.tmux("-f", conf, *args)
         return self
 
@@ -113,8 +121,9 @@ class Session:
         """The console colour of every cell, rows of lists; None where the terminal's own."""
         text = self.tmux("capture-pane", "-p", "-e", "-t", "game")
         grid = []
+        fg, bold = None, False  # tmux carries the colour from one captured line to the next
         for line in text.split("\n")[: self.rows]:
-            colours, fg, bold = [], None, False
+            colours = []
             for part in re.split(r"(\x1b\[[0-9;]*m)", line):
                 if part.startswith("\x1b["):
                     codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
@@ -175,16 +184,27 @@ class Session:
             time.sleep(0.05)
 
     def exited(self):
+        if self.status_file:
+            return os.path.exists(self.status_file) and os.path.getsize(self.status_file) > 0
         return self.tmux("display", "-p", "-t", "game", "#{pane_dead}").strip() == "1"
 
     def wait_exit(self, timeout=10):
         """Waits for the program to end and returns its exit status."""
         self.wait_until(self.exited, timeout, "the program's end")
+        if self.status_file:
+            with open(self.status_file) as f:
+                return int(f.read().strip())
         status = self.tmux("display", "-p", "-t", "game", "#{pane_dead_status}").strip()
         return int(status) if status else None
 
     def pid(self):
-        return int(self.tmux("display", "-p", "-t", "game", "#{pane_pid}").strip())
+        """The program's process id."""
+        pane = int(self.tmux("display", "-p", "-t", "game", "#{pane_pid}").strip())
+        if not self.status_file:
+            return pane
+        children = subprocess.run(["pgrep", "-P", str(pane)], stdout=subprocess.PIPE,
+                                  text=True).stdout.split()
+        return int(children[0]) if children else None
 
 
 class Display:

@@ -58,6 +58,7 @@ def sane_terminal_after(lumano, data_dir, action, expect_status):
 
 
 def test(lumano, data_dir):
+    lumano = os.path.abspath(lumano)
     with Session(lumano, data_dir) as s:
         expect_menu(s)
         s.type("abc")
