@@ -1,0 +1,114 @@
+"""Krizic kruzic end to end: the launcher, the rules, the sign choice and a whole match, with the
+board window on a virtual X display, then back to the menu."""
+
+import os
+import re
+import time
+
+import lumano_tmux
+from lumano_tmux import check
+
+WHITE = (252, 252, 252)
+BLACK = (0, 0, 0)
+PALETTE = {(0, 0, 168), (0, 168, 0), (0, 168, 168), (168, 0, 0), (168, 0, 168), (168, 84, 0),
+           (168, 168, 168), (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
+           (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252)}
+
+
+def field(text, width):
+    return " " * (width - len(text)) + text
+
+
+def wait_row(s, y, expected):
+    s.wait_until(lambda: s.row(y) == expected.rstrip(), what="row %d == %r" % (y, expected))
+
+
+def box(image, x0, y0, x, y, size):
+    return {image.pixel(x0 + x + dx, y0 + y + dy) for dx in range(size) for dy in range(size)}
+
+
+def white_at_start(s, y):
+    """Whether row y's text starts in white. tmux repeats no colour that the rows above already
+    set, so the colour in force is the last one set before the row's first character."""
+    raw = s.tmux("capture-pane", "-p", "-e", "-t", "game").split("\n")
+    lead = re.match(r"(?: |\x1b\[[0-9;]*m)*", raw[y - 1]).group(0)
+    codes = re.findall(r"\x1b\[([0-9;]*)m", "\n".join(raw[:y - 1]) + lead)
+    return bool(codes) and codes[-1] in ("97", "1;37")
+
+
+def test(lumano, data_dir):
+    with lumano_tmux.Display() as display, \
+            lumano_tmux.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("2")
+
+        s.wait_for("KRIZIC KRUZIC - PRAVILA IGRE")
+        with open(os.path.join(data_dir, "Krizickruzic", "pravila.txt")) as f:
+            rules = f.read().splitlines()
+        for y, line in enumerate(rules, 1):
+            check(s.row(y) == line.rstrip(), "rules row %d: %r" % (y, s.row(y)))
+        check(s.colour(27, 2) == 15, "the rules are white")
+        s.type("k")
+
+        s.wait_for("Zelite li biti X ili O?")
+        check(s.row(3) == field(" Zelite li biti X ili O?", 45), "question row: %r" % s.row(3))
+        s.send_line("q")
+        wait_row(s, 7, field(" Unijeli ste krivi znak!", 46))
+        wait_row(s, 7, "")  # asked again on a cleared screen
+        s.send_line("x")
+        wait_row(s, 7, field(" Igrac 2: O", 41))
+
+        s.wait_for("Unosite pozicije od 1 do 9", timeout=10)
+        check(s.row(2) == field(" Unosite pozicije od 1 do 9", 49), "header: %r" % s.row(2))
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        wait_row(s, 4, p1)
+        geometry = None
+        deadline = time.time() + 10
+        while geometry is None and time.time() < deadline:
+            geometry = lumano_tmux.window_geometry(display.name)
+            time.sleep(0.1)
+        check(geometry is not None, "the board window did not open")
+
+        # Player 1 takes the top row; player 2 tries player 1's cell first.
+        y = 4
+        for player, cell in [(p1, "1"), (p2, "1"), (p2, "4"), (p1, "2"), (p2, "5"), (p1, "3")]:
+            wait_row(s, y, player)
+            s.send_line(cell)
+            wait_row(s, y, player + cell)
+            if (player, cell) == (p2, "1"):
+                wait_row(s, y + 2, field(" Unijeli ste iskoristenu poziciju", 55))
+                y += 2
+            y += 2
+        wait_row(s, y, field(" Igrac 1 je pobjedio", 45))
+        wait_row(s, y + 2, field(" Igrac 2 je luzerrrrr!!!", 49))
+        check(s.colour(31, 4) == 14, "player 1's prompt is yellow")
+        check(s.colour(31, 6) == 12, "player 2's prompt is light red")
+        check(white_at_start(s, y) and white_at_start(s, y + 2), "the verdict is white")
+
+        time.sleep(0.5)  # every drawing call shows at once; leave the X server a moment
+        x0, y0, width, height = lumano_tmux.window_geometry(display.name)
+        check(width >= 826 and height >= 401, "window too small: %dx%d" % (width, height))
+        shot = display.screenshot(os.environ.get("LUMANO_E2E_SHOT"))
+        for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200), (600, 200),
+                      (720, 200), (470, 300), (720, 300)]:
+            check(shot.pixel(x0 + x, y0 + yy) == WHITE, "grid line at (%d, %d)" % (x, yy))
+        for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (520, 401),
+                      (720, 150)]:
+            check(shot.pixel(x0 + x, y0 + yy) == BLACK, "beside the grid at (%d, %d)" % (x, yy))
+        # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
+        sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}
+        check(len(sign) == 1 and sign <= PALETTE, "sign colours in cell 1: %s" % sign)
+        check(box(shot, x0, y0, 660, 240, 32) == {BLACK}, "cell 6 is empty")
+        check(box(shot, x0, y0, 622, 202, 16) == {BLACK, WHITE}, "cell 6 shows its number")
+
+        s.send_keys("Enter")
+        s.wait_for("Koju igru zelite?")
+        s.wait_until(lambda: lumano_tmux.window_geometry(display.name) is None,
+                     what="the board window closing")
+        check("Igrac" not in s.text(), "the console was cleared")
+        s.send_line("5")
+        s.wait_for("Dovidjenja")
+
+
+if __name__ == "__main__":
+    lumano_tmux.main(test)
