@@ -5,6 +5,30 @@
 #include "console/textfile.h"
 
 namespace sokoban {
+namespace {
+
+// The direction of a move key as a change of row and column.
+struct Step {
+  int drow = 0;
+  int dcol = 0;
+};
+
+std::optional<Step> MoveStep(char key) {
+  switch (key) {
+    case 'w':
+      return Step{-1, 0};
+    case 's':
+      return Step{1, 0};
+    case 'a':
+      return Step{0, -1};
+    case 'd':
+      return Step{0, 1};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 
 std::optional<char> TileGlyph(char tile) {
   switch (tile) {
@@ -96,21 +120,6 @@ bool FindPlayer(const Board& board, Player& player) {
     }
   }
   return found;
-}
-
-std::optional<Step> MoveStep(char key) {
-  switch (key) {
-    case 'w':
-      return Step{-1, 0};
-    case 's':
-      return Step{1, 0};
-    case 'a':
-      return Step{0, -1};
-    case 'd':
-      return Step{0, 1};
-    default:
-      return std::nullopt;
-  }
 }
 
 bool MovePlayer(Board& board, const Player& player, char key) {

@@ -57,11 +57,4 @@ bool MovePlayer(Board& board, const Player& player, char key);
 // Boxes not on a goal within row count by width.
 int CountLooseBoxes(const Board& board);
 
-// The direction of a move key as a change of row and column; none for other keys.
-struct Step {
-  int drow = 0;
-  int dcol = 0;
-};
-std::optional<Step> MoveStep(char key);
-
 }  // namespace sokoban

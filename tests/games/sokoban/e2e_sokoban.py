@@ -1,0 +1,37 @@
+"""Sokoban end to end: the launcher's choice 1, the help, level 1 solved by keys, quit to the menu."""
+
+import sys
+
+from lumano_tmux import Session, check
+
+MENU = "Koju igru zelite?"
+# Level 1 solved: a step left and back, then two pushes right with the arrow key.
+LEVEL_1 = ["a", "d", "Right", "Right"]
+
+
+def main(lumano, data_dir):
+    with Session(lumano, data_dir, cols=80, rows=25) as s:
+        s.wait_for(MENU)
+        s.send_line("1")
+        s.wait_for("S O K O B A N")
+        check("\u2591  a crate" in s.text(), "the help shows x as a crate:\n" + s.text())
+        s.send_keys("x")
+        s.wait_for("Level: 1")
+        board = s.screen()
+        check("\u263a\u2591 \u2666" in board[3], "level 1's row 4:\n" + s.text())
+        check(s.colour(3, 2) == 15, "the board is white, not %r" % s.colour(3, 2))
+        check(s.cursor() == (1, 7), "the cursor waits on the message line, not %r" % (s.cursor(),))
+        for key in LEVEL_1:
+            s.send_keys(key)
+        s.wait_for("Level: 2")
+        s.send_keys("q")
+        s.wait_for(MENU)
+        check("Level" not in s.text(), "the game left its screen:\n" + s.text())
+        s.send_line("5")
+        status = s.wait_exit(timeout=15)
+        check(status == 0, "lumano ended with status %r" % status)
+    print("e2e_sokoban: ok")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
