@@ -1,0 +1,89 @@
+"""Labirint end to end: the launcher, choice 4, the help screen, a few moves on level 1 by letters
+and arrows, quit back to the menu, and the program's end."""
+
+import os
+import re
+import time
+
+import lumano_tmux as lt
+from lumano_tmux import check
+
+WALL, PLAYER, DIAMOND = "\u2588", "\u263a", "\u2666"
+STATUS = re.compile(r"^ Level: 1   Health: (\d+)")
+
+
+def shown(line):
+    return line.replace("#", WALL).replace(".", " ").replace("o", PLAYER).replace("+", DIAMOND)
+
+
+def finish_battle(s):
+    """A monster may turn up at the end of any turn: win the fight and wait for the map again."""
+    if "A wild" not in s.text():
+        return
+    s.type("1")
+    s.wait_for("It reduced your health by", timeout=10)
+    s.wait_until(lambda: "Health: 10 " in s.row(3), 10, "the second showing")
+    s.type("1")
+    s.wait_until(lambda: STATUS.match(s.row(1)) is not None, 10, "the map after the battle")
+
+
+def player_at(s, x, y):
+    """Waits until the smiling face stands in column x, row y, fighting any battle first."""
+    def there():
+        finish_battle(s)
+        return s.screen()[y - 1][x - 1] == PLAYER
+    s.wait_until(there, 10, "the player at column %d, row %d" % (x, y))
+
+
+def test(lumano, data_dir):
+    with open(os.path.join(data_dir, "labirint", "help.txt")) as f:
+        help_rows = f.read().splitlines()
+    with open(os.path.join(data_dir, "labirint", "lvl1.txt")) as f:
+        level = f.read().splitlines()
+
+    with lt.Session(lumano, data_dir) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("4")
+
+        # The help screen, "#" drawn as full blocks, in white.
+        s.wait_until(lambda: s.row(1) == help_rows[0].replace("#", WALL), 10, "the help screen")
+        for y, line in enumerate(help_rows, 1):
+            check(s.row(y) == line.replace("#", WALL).rstrip(), "help row %d: %r" % (y, s.row(y)))
+        check(s.colour(1, 1) == 15, "the help screen is white")
+        s.type("x")
+
+        # Level 1 with the status line over its first row; the cursor on the message line.
+        s.wait_until(lambda: STATUS.match(s.row(1)) is not None, 10, "the status line")
+        finish_battle(s)
+        for y, line in enumerate(level[1:], 2):
+            check(s.row(y) == shown(line).rstrip(), "map row %d: %r" % (y, s.row(y)))
+        check(s.colour(1, 2) == 15, "the map is white")
+        check(s.cursor() == (1, len(level) + 1), "cursor at %r" % (s.cursor(),))
+        start = level[1].index("o") + 1
+
+        # Letters move one cell, an arrow moves one cell (its two codes make two turns), a move
+        # into a wall does nothing.
+        s.type("d")
+        player_at(s, start + 1, 2)
+        s.send_keys("Right")
+        player_at(s, start + 2, 2)
+        s.type("D")
+        player_at(s, start + 3, 2)
+        s.send_keys("Left")
+        player_at(s, start + 2, 2)
+        s.type("s")
+        time.sleep(0.3)
+        player_at(s, start + 2, 2)
+        check(s.screen()[1][start - 1] == " ", "the start cell is floor again")
+        check(STATUS.match(s.row(1)) is not None, "status line: %r" % s.row(1))
+
+        s.type("q")
+        s.wait_for("Koju igru zelite?")
+        check("Level:" not in s.text(), "the game left its screen behind")
+        s.send_line("5")
+        status = s.wait_exit(timeout=15)
+        check(status == 0, "exit status %r" % status)
+
+
+if __name__ == "__main__":
+    lt.main(test)
