@@ -218,18 +218,23 @@ class Display:
     def __enter__(self):
         for tool in ("Xvfb", "openbox", "xwd", "convert"):
             check(shutil.which(tool), "%s is not installed" % tool)
-        number = 90 + os.getpid() % 400
-        while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists(
-                "/tmp/.X%d-lock" % number):
-            number += 1
-        self.name = ":%d" % number
+        # Xvfb picks a free display number itself and tells it on a pipe, so tests running side by
+        # side never race for one.
+        read_end, write_end = os.pipe()
         self.procs.append(subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (self.width, self.height),
-             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        number = b""
         deadline = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X%d" % number):
+        while not number.endswith(b"\n"):
             check(time.time() < deadline, "Xvfb did not start")
-            time.sleep(0.05)
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":%d" % int(number)
         env = dict(os.environ, DISPLAY=self.name)
         self.procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL))

@@ -3,6 +3,8 @@
 import os
 import re
 import shlex
+import signal
+import subprocess
 import tempfile
 import time
 
@@ -95,8 +97,11 @@ def test(lumano, data_dir):
     # Ctrl-C and SIGTERM leave the terminal as it was, with 128 + the signal's number.
     sane_terminal_after(lumano, data_dir, lambda s: s.send_keys("C-c"), 130)
 
+    # Only this session's program: other tests may be running lumano at the same time.
     def term(s):
-        os.system("pkill -TERM -f %s" % shlex.quote(lumano + "$"))
+        pane = s.tmux("display", "-p", "-t", "game", "#{pane_pid}").strip()
+        child = subprocess.run(["pgrep", "-P", pane], stdout=subprocess.PIPE, text=True).stdout
+        os.kill(int(child.split()[0]), signal.SIGTERM)
     sane_terminal_after(lumano, data_dir, term, 143)
 
 
