@@ -45,6 +45,8 @@ std::string Padded(std::string_view text, int width) {
 // Reads a key for the line editor and echoes it, until Enter.
 void ReadLineFromKeys() {
   State& s = S();
+  // The second code of an extended key read earlier is no typed character: it goes.
+  s.pending_key = -1;
   std::string typed;
   for (;;) {
     Flush();

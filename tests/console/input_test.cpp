@@ -23,6 +23,14 @@ TEST_F(InputTest, ExtendedKeysComeAsZeroThenTheirCode) {
   EXPECT_EQ(test::Row(1), "") << "keys are not echoed";
 }
 
+TEST_F(InputTest, LineInputDropsTheSecondCodeOfAnExtendedKeyReadBefore) {
+  script->Extended(72).Line("x");
+  EXPECT_EQ(con::ReadKey(), 0);
+  EXPECT_EQ(con::ReadAnswer(), 'x');
+  script->Keys("k");
+  EXPECT_EQ(con::ReadKey(), 'k') << "no stale 72";
+}
+
 TEST_F(InputTest, LineInputEchoesInTheCurrentColourAndEditsWithBackspace) {
   con::TextColor(10);
   con::Write(" > ", 45);
