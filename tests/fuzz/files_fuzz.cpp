@@ -1,6 +1,7 @@
-// Fuzz target: every data file the games read, replaced by random bytes, then played through the
-// scripted console so the game's own loader and display of that file run. The first byte picks
-// the file; the rest is its content. Runs in a private copy of the shipped data folder.
+// Fuzz targets for the data files: one of the files the games read is replaced by random bytes,
+// then the game is played through the scripted console so its own loader and display of that
+// file run. Built once per kind of file (LUMANO_FUZZ_FILES picks it); the first byte of an input
+// picks the file among that kind, the rest is its content. Runs in a private copy of the data.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,7 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum Kind { kLevels = 1, kSokobanLevels, kWords, kMonsters, kTexts };
+
 struct Target {
+  Kind kind;
   std::string path;
   void (*play)();
   std::string keys;  // one key per byte; '\r' ends a typed line
@@ -79,20 +83,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::copy(shipped ? shipped : LUMANO_DATA_DIR, dir, fs::copy_options::recursive);
   if (chdir(dir) != 0) std::abort();
   FindBattleClocks();
-  g_targets = {
-      {"Krizickruzic/pravila.txt", Rules, "x"},
-      {"vjesalo/Pravila.txt", MENU, "1\rxy\r3\ry\r"},
-      {"vjesalo/rijeci.txt", MENU, "2\rabcdefghijklmnopqrstuvwxyz *\x1bn3\ry\r"},
-      {"labirint/help.txt", LABIRINT, "xhxq"},
-      {"labirint/lvl1.txt", LABIRINT, "xwasddsawrwdq"},
-      {"sokoban/help.txt", SOKOBAN, "xhxq"},
-      {"sokoban/lvl1.txt", SOKOBAN, "xwasddsawrwdq"},
+  std::vector<Target> all = {
+      {kTexts, "Krizickruzic/pravila.txt", Rules, "x"},
+      {kTexts, "vjesalo/Pravila.txt", MENU, "1\rxy\r3\ry\r"},
+      {kTexts, "labirint/help.txt", LABIRINT, "xhxq"},
+      {kTexts, "sokoban/help.txt", SOKOBAN, "xhxq"},
+      {kWords, "vjesalo/rijeci.txt", MENU, "2\rabcdefghijklmnopqrstuvwxyz *\x1bn3\ry\r"},
+      {kLevels, "labirint/lvl1.txt", LABIRINT, "xwasddsawrwdq"},
+      {kSokobanLevels, "sokoban/lvl1.txt", SOKOBAN, "xwasddsawrwdq"},
   };
   for (int n = 1; n <= 8; ++n) {
-    g_targets.push_back({"labirint/" + std::to_string(n) + ".txt", LABIRINT, "xx12q", n});
-    g_targets.push_back({"labirint/" + std::to_string(n) + "attack.txt", LABIRINT, "xx34q", n});
+    all.push_back({kMonsters, "labirint/" + std::to_string(n) + ".txt", LABIRINT, "xx12q", n});
+    all.push_back(
+        {kMonsters, "labirint/" + std::to_string(n) + "attack.txt", LABIRINT, "xx34q", n});
   }
-  for (Target& target : g_targets) target.original = Slurp(target.path);
+  for (Target& target : all) {
+    if (target.kind != LUMANO_FUZZ_FILES) continue;
+    target.original = Slurp(target.path);
+    g_targets.push_back(target);
+  }
   return 0;
 }
 
