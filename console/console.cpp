@@ -157,6 +157,9 @@ void WriteLn(char ch, int width) {
   Write(ch, width);
   WriteLn();
 }
+void EmptyLines(int count) {
+  for (int i = 0; i < count; ++i) WriteLn();
+}
 
 void Flush() {
   B().Present(S().window);

@@ -38,6 +38,8 @@ void WriteInt(long value, int width = 0);
 void WriteLn();
 void WriteLn(std::string_view text, int width = 0);
 void WriteLn(char ch, int width = 0);
+// `count` line ends: that many empty lines.
+void EmptyLines(int count);
 // Sends what changed to the terminal. Every read and wait does this first.
 void Flush();
 

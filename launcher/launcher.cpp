@@ -16,41 +16,37 @@ namespace {
 
 constexpr char kAuthors[] = "Lucija, Marko i Nikola";
 
-void EmptyLines(int count) {
-  for (int i = 0; i < count; ++i) con::WriteLn();
-}
-
 void DrawMenu() {
   con::ClrScr();
-  EmptyLines(4);
+  con::EmptyLines(4);
   con::TextColor(10);
   con::WriteLn(" Dobrodosli u LuMaNo ", 49);
   con::TextColor(static_cast<int>(con::Random(15)) + 1);
   con::WriteLn('\x01', 50);
   con::TextColor(10);
   con::WriteLn(" _____________________ ", 51);
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::TextColor(15);
   con::WriteLn(" 1. Sokoban", 42);
   con::WriteLn(" 2. Krizic kruzic", 48);
   con::WriteLn(" 3. Vjesalo", 42);
   con::WriteLn(" 4. Labirint", 43);
   con::WriteLn(" 5. Izlaz", 40);
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::TextColor(10);
   con::WriteLn(" Koju igru zelite?", 47);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write(" > ", 45);
 }
 
 void Farewell() {
   con::ClrScr();
-  EmptyLines(6);
+  con::EmptyLines(6);
   con::TextColor(15);
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::Write(" Dovidjenja ", 43);
   con::WriteLn('\x01');
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(std::string(" by: ") + kAuthors, 68);
   con::Delay(2500);
 }

@@ -20,25 +20,21 @@ constexpr char kYesNo[] = "                Y/N";
 // Long enough to read the message before the menu clears it.
 constexpr int kNoWordsWaitMs = 2000;
 
-void EmptyLines(int count) {
-  for (int i = 0; i < count; ++i) con::WriteLn();
-}
-
 void ShowMenu() {
   con::ClrScr();
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::TextColor(14);
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::WriteLn(" Dobrodosli u igru Vjesalo", 48);
   con::WriteLn(" _________________________", 48);
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::TextColor(15);
   con::WriteLn(" 1. Pravila", 39);
   con::WriteLn(" 2. Igra", 36);
   con::WriteLn(" 3. Izlaz", 37);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::TextColor(14);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(" Sto zelite uciniti?", 44);
   con::Write("> ", 35);
 }
@@ -46,9 +42,9 @@ void ShowMenu() {
 // The question, the Y/N line and the prompt shared by the rules and exit dialogs.
 char AskYesNo(std::string_view question, int width) {
   con::WriteLn(question, width);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(kYesNo, 39);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write("> ", 38);
   return con::ReadAnswer();
 }
@@ -70,10 +66,10 @@ void ShowRulesUntilBack() {
   for (;;) {
     ShowRulesFile();
     con::ClrScr();
-    EmptyLines(2);
+    con::EmptyLines(2);
     const char answer = AskYesNo(" Zelite li se vratiti na menu?", 53);
     if (answer == 'Y' || answer == 'y') return;
-    EmptyLines(1);
+    con::EmptyLines(1);
     if (answer == 'N' || answer == 'n') {
       con::WriteLn("OK.", 40);
       con::Delay(500);
@@ -86,10 +82,10 @@ void ShowRulesUntilBack() {
 // True when the player confirms leaving the hangman.
 bool ConfirmExit() {
   con::ClrScr();
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::TextColor(15);
   const char answer = AskYesNo(" Jeste li sigurni da zelite izaci iz igre?", 60);
-  EmptyLines(1);
+  con::EmptyLines(1);
   if (answer == 'Y' || answer == 'y') {
     con::WriteLn(" Dovidjenja.", 43);
     con::Delay(1500);
@@ -100,7 +96,7 @@ bool ConfirmExit() {
     con::WriteLn(" OK.", 45);
     con::ClrScr();
   } else {
-    EmptyLines(1);
+    con::EmptyLines(1);
     con::WriteLn(" Ta opcija nije moguca.", 40);
   }
   return false;
@@ -149,47 +145,47 @@ std::vector<std::string> ReadWords() {
 
 void ShowTurn(std::string_view mask, std::string_view used) {
   con::ClrScr();
-  EmptyLines(2);
+  con::EmptyLines(2);
   con::Write("    Rijec: ");
   for (char ch : mask) {
     con::Write(ch);
     con::Write(' ');
   }
   con::WriteLn();
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write("    Koristena slova su : ");
   for (char ch : used) {
     con::Write(ch);
     con::Write(' ');
   }
   con::WriteLn();
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write("    Unesite slovo: ");
 }
 
 void ShowWin(std::string_view word) {
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(" Pogodio/la si rijec!");
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write(" Tocna rijec je: ");
   con::WriteLn(word);
 }
 
 void ShowLoss(std::string_view word) {
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(" GAME OVER", 38);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write(" Trazena rijec je: ", 40);
   con::WriteLn(word);
 }
 
 // True unless the player declines another round.
 bool AskAnotherRound() {
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(" Zelite li odigrati jos jednu partiju?", 53);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn("Y/N", 34);
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::Write("> ", 32);
   const int key = con::ReadKey();
   return key != 'n' && key != 'N';
@@ -197,7 +193,7 @@ bool AskAnotherRound() {
 
 void ShowNoWords() {
   con::ClrScr();
-  EmptyLines(1);
+  con::EmptyLines(1);
   con::WriteLn(" Datoteka s rijecima je prazna.");
   con::Delay(kNoWordsWaitMs);
 }
@@ -262,9 +258,9 @@ void MENU() {
         if (ConfirmExit()) return;
         break;
       default:
-        EmptyLines(1);
+        con::EmptyLines(1);
         con::WriteLn(" Ta opcija nije moguca.", 40);
-        EmptyLines(1);
+        con::EmptyLines(1);
         break;
     }
   }
