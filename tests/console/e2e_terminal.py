@@ -1,0 +1,92 @@
+"""The terminal stays ours: escape bytes in data or typing show as glyphs, Ctrl-Z and a resize
+repaint the window, and a standard input or terminal type we cannot use gets one clear line."""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+from lumano_tmux import Session, check, main
+
+ESC = "\x1b"
+
+
+def test(lumano, data_dir):
+    lumano = os.path.abspath(lumano)
+
+    # A rules file full of escape sequences: each byte shows as its glyph, nothing is obeyed.
+    data = os.path.join(tempfile.mkdtemp(), "data")
+    shutil.copytree(data_dir, data)
+    with open(os.path.join(data, "Krizickruzic", "pravila.txt"), "wb") as f:
+        f.write(b"\x1b[2J\x1b[Hgotcha \x1b[31mred?\x1b[0m \x07\x08\x09!\r\nnext line\r\n")
+    with Session(lumano, data) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("2")
+        s.wait_for("next line")
+        screen = s.screen()
+        check(screen[0].rstrip() == "\u2190[2J\u2190[Hgotcha \u2190[31mred?\u2190[0m \u2022\u25d8\u25cb!",
+              "row 1 shows the bytes as glyphs: %r" % screen[0])
+        check(screen[1].rstrip() == "next line", "row 2 is the next line: %r" % screen[1])
+        check(s.colour(25, 1) == 15, "the text after ESC [31m is still white")
+
+    # A typed Esc and then "[2J" is a line holding an escape sequence: it is echoed as glyphs.
+    with Session(lumano, data_dir) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_keys("Escape")
+        time.sleep(0.2)
+        s.type("[2J")
+        s.wait_for("> \u2190[2J")
+        check("Dobrodosli u LuMaNo" in s.text(), "the screen was not cleared")
+
+    # Ctrl-Z suspends, fg resumes with the whole window painted again; a resize repaints too.
+    shell = "bash --norc --noprofile -i"
+    with Session(lumano, data_dir, command=shell) as s:
+        s.wait_until(lambda: s.text().strip(), what="the shell's prompt")
+        s.type("%s" % shlex.quote(lumano))
+        s.send_keys("Enter")
+        s.wait_for("Koju igru zelite?")
+        s.type("ab")
+        s.wait_for("> ab")
+        s.send_keys("C-z")
+        s.wait_for("Stopped")
+        check("Koju igru zelite?" not in s.text(), "suspended, the shell has the terminal")
+        s.send_line("clear; fg")
+        s.wait_for("Koju igru zelite?")
+        s.wait_for("> ab")
+        check(s.row(5).strip() == "Dobrodosli u LuMaNo", "the window is painted again")
+        s.tmux("resize-window", "-t", "game", "-x", "100", "-y", "30")
+        time.sleep(0.5)
+        s.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+        time.sleep(0.5)
+        s.wait_for("Koju igru zelite?")
+        check(s.row(14).strip() == "5. Izlaz", "the menu is painted again after a resize")
+        s.send_keys("BSpace", "BSpace")
+        s.send_line("5")
+        s.wait_for("Dovidjenja")
+
+    # What cannot be used gets one line on standard error and status 1, at once.
+    out = subprocess.run([lumano], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True, timeout=10, cwd=data_dir)
+    check(out.returncode == 1 and
+          out.stderr.strip() == "lumano: standard input is not a terminal",
+          "standard input from /dev/null gives %d %r" % (out.returncode, out.stderr))
+    for term, message in (("no-such-terminal", "unknown terminal type 'no-such-terminal'"),
+                          ("dumb", "terminal type 'dumb' cannot place the cursor")):
+        status = os.path.join(tempfile.mkdtemp(), "status")
+        command = "sh -c %s" % shlex.quote(
+            "TERM=%s %s 2> %s.err; echo $? > %s; exec sleep 600" % (term, shlex.quote(lumano),
+                                                                    status, status))
+        with Session(lumano, data_dir, command=command) as s:
+            deadline = time.time() + 10
+            while not (os.path.exists(status) and os.path.getsize(status) > 0):
+                check(time.time() < deadline, "TERM=%s did not end" % term)
+                time.sleep(0.05)
+            code = int(open(status).read())
+            err = open(status + ".err").read().strip()
+            check(code == 1 and err == "lumano: " + message, "TERM=%s: %d %r" % (term, code, err))
+
+
+if __name__ == "__main__":
+    main(test)
