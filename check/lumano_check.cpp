@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,10 +44,14 @@ void Problem(const std::string& file, int line, const std::string& what) {
 
 const char* ErrorName(int code) {
   switch (code) {
-    case con::kFileNotFound: return "the file is missing";
-    case con::kPathNotFound: return "its folder is missing";
-    case con::kAccessDenied: return "it may not be read";
-    default: return "it cannot be read";
+    case con::kFileNotFound:
+      return "the file is missing";
+    case con::kPathNotFound:
+      return "its folder is missing";
+    case con::kAccessDenied:
+      return "it may not be read";
+    default:
+      return "it cannot be read";
   }
 }
 
@@ -70,8 +73,9 @@ bool ReadFile(const std::string& file, std::string& text) {
     in.Close();
     return true;
   } catch (const con::RuntimeError& error) {
-    Problem(file, 0, std::string(ErrorName(error.code)) + " (the game would stop with runtime error " +
-                         std::to_string(error.code) + ")");
+    Problem(file, 0,
+            std::string(ErrorName(error.code)) + " (the game would stop with runtime error " +
+                std::to_string(error.code) + ")");
     return false;
   }
 }
@@ -101,7 +105,8 @@ void CheckWords(const std::string& file) {
   if (!ReadRows(file, rows)) return;
   if (rows.empty()) Problem(file, 0, "no words: there is nothing to guess");
   if (static_cast<int>(rows.size()) > kMaxWords)
-    Problem(file, kMaxWords + 1, std::to_string(rows.size()) + " lines; only the first 100 are words");
+    Problem(file, kMaxWords + 1,
+            std::to_string(rows.size()) + " lines; only the first 100 are words");
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kMaxWords); ++i) {
     const std::string& word = rows[i];
     int line = static_cast<int>(i + 1);
@@ -115,10 +120,9 @@ void CheckWords(const std::string& file) {
 void CheckLabyrinthLevel(const std::string& file) {
   std::vector<std::string> rows;
   if (!ReadRows(file, rows)) return;
-  static const std::regex row_number("^row ([0-9]+)");
   for (const std::string& what : labyrinth::CheckLevel(rows)) {
-    std::smatch match;
-    int line = std::regex_search(what, match, row_number) ? std::stoi(match[1]) : 0;
+    // "row N ..." names the line of the file.
+    int line = what.rfind("row ", 0) == 0 ? std::atoi(what.c_str() + 4) : 0;
     Problem(file, line, what);
   }
 }
@@ -127,8 +131,9 @@ void CheckPicture(const std::string& file) {
   std::vector<std::string> rows;
   if (!ReadRows(file, rows)) return;
   if (static_cast<int>(rows.size()) >= kBattleRow)
-    Problem(file, kBattleRow, std::to_string(rows.size()) +
-                                  " lines; a picture must end above row 11, where the battle writes");
+    Problem(file, kBattleRow,
+            std::to_string(rows.size()) +
+                " lines; a picture must end above row 11, where the battle writes");
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].size() >= static_cast<std::size_t>(kScreenCols))
       Problem(file, static_cast<int>(i + 1),
@@ -140,7 +145,8 @@ void CheckAttacks(const std::string& file) {
   if (!ReadRows(file, rows)) return;
   if (rows.empty()) Problem(file, 0, "no attack names");
   if (static_cast<int>(rows.size()) > kMaxAttacks)
-    Problem(file, kMaxAttacks + 1, std::to_string(rows.size()) + " lines; only the first 50 are used");
+    Problem(file, kMaxAttacks + 1,
+            std::to_string(rows.size()) + " lines; only the first 50 are used");
   CheckLineLimit(file, rows);
 }
 
@@ -155,25 +161,42 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   if (height < 1) return;
   int width = static_cast<int>(rows.back().size());
   if (width < 1 || width > kSokobanMaxCols)
-    Problem(file, height, "width " + std::to_string(width) + ", not 1 to " +
-                              std::to_string(kSokobanMaxCols));
+    Problem(file, height,
+            "width " + std::to_string(width) + ", not 1 to " + std::to_string(kSokobanMaxCols));
   int players = 0, boxes = 0, goals = 0;
   for (int r = 0; r < height; ++r) {
     const std::string& row = rows[static_cast<std::size_t>(r)];
     if (static_cast<int>(row.size()) != width)
-      Problem(file, r + 1, "row of " + std::to_string(row.size()) + " characters, the last row " +
-                               std::to_string(width));
+      Problem(file, r + 1,
+              "row of " + std::to_string(row.size()) + " characters, the last row " +
+                  std::to_string(width));
     for (std::size_t c = 0; c < row.size(); ++c) {
       switch (row[c]) {
-        case 'o': ++players; break;
-        case 'O': ++players; ++goals; break;
-        case '*': ++boxes; break;
-        case 'x': ++boxes; ++goals; break;
-        case '+': ++goals; break;
-        case '#': case '.': case ' ': break;
+        case 'o':
+          ++players;
+          break;
+        case 'O':
+          ++players;
+          ++goals;
+          break;
+        case '*':
+          ++boxes;
+          break;
+        case 'x':
+          ++boxes;
+          ++goals;
+          break;
+        case '+':
+          ++goals;
+          break;
+        case '#':
+        case '.':
+        case ' ':
+          break;
         default:
-          Problem(file, r + 1, "column " + std::to_string(c + 1) + ": unknown character code " +
-                                   std::to_string(static_cast<unsigned char>(row[c])));
+          Problem(file, r + 1,
+                  "column " + std::to_string(c + 1) + ": unknown character code " +
+                      std::to_string(static_cast<unsigned char>(row[c])));
       }
     }
   }
@@ -198,8 +221,9 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   if (result.status == sokoban::SolveStatus::kNoSolution)
     Problem(file, 0, "cannot be solved");
   else if (result.status == sokoban::SolveStatus::kNotProven)
-    Problem(file, 0, "not proven solvable: the solver stopped after " +
-                         std::to_string(result.nodes) + " positions");
+    Problem(file, 0,
+            "not proven solvable: the solver stopped after " + std::to_string(result.nodes) +
+                " positions");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The failure report: its exact form, and the routines active when the failure happened.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/support/harness.h"
 
@@ -21,10 +21,16 @@ TEST(Failure, ReportNamesThePlaceAndEveryActiveRoutineInnermostFirst) {
   EXPECT_EQ(error.routines[0], con::Location("LABIRINT"));
   EXPECT_EQ(error.routines[1], con::Location("LUMANO"));
   std::string report = con::FormatRuntimeError(error);
-  EXPECT_TRUE(std::regex_match(
-      report,
-      std::regex("Runtime error 2 at \\$[0-9A-F]{8}\n  \\$[0-9A-F]{8}\n  \\$[0-9A-F]{8}\n\n")))
-      << report;
+  // Every X stands for an upper-case hexadecimal digit.
+  const std::string form = "Runtime error 2 at $XXXXXXXX\n  $XXXXXXXX\n  $XXXXXXXX\n\n";
+  ASSERT_EQ(report.size(), form.size()) << report;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(report[i]);
+    if (form[i] == 'X')
+      EXPECT_TRUE(std::isdigit(ch) || (ch >= 'A' && ch <= 'F')) << report;
+    else
+      EXPECT_EQ(report[i], form[i]) << report;
+  }
 }
 
 TEST(Failure, RoutinesLeaveTheChainWhenTheyEnd) {

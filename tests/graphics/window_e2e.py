@@ -227,8 +227,19 @@ def mismatches(shot, origin, view, surface, skip=(), only=None):
 
 def test(s):
     s.start_x()
-    s.spawn(["xlogo", "-geometry", "120x120+1100+860"])
-    logo = wait_for("xlogo", lambda: s.find("xlogo"))
+    # On a loaded machine a client started while the window manager settles may never map;
+    # another one is started then.
+    logo = None
+    for _ in range(3):
+        client = s.spawn(["xlogo", "-geometry", "120x120+1100+860"])
+        deadline = time.monotonic() + PATIENCE / 3
+        while not logo and time.monotonic() < deadline:
+            logo = s.find("xlogo")
+            time.sleep(0.05)
+        if logo:
+            break
+        client.kill()
+    check(logo, "gave up waiting for xlogo")
     s.run("xdotool", "windowfocus", "--sync", str(logo))
     wait_for("xlogo to have the focus", lambda: s.focus() == logo)
     check(s.active() == logo, "xlogo is not the active window")
