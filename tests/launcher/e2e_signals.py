@@ -72,6 +72,8 @@ def test(lumano, data_dir):
     run_and_signal(lumano, data_dir, into_labyrinth, signal.SIGTERM)
     run_and_signal(lumano, data_dir, into_labyrinth, signal.SIGINT)
     run_and_signal(lumano, data_dir, into_battle, signal.SIGHUP)
+    # A crash signal takes its default course after the terminal is put back.
+    run_and_signal(lumano, data_dir, into_labyrinth, signal.SIGSEGV)
     with Display() as display:
         def window_gone(s):
             time.sleep(0.3)
