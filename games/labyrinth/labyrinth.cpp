@@ -110,9 +110,11 @@ std::string MonsterPath(int monster, const char* suffix) {
   return "labirint\\" + std::to_string(monster) + suffix;
 }
 
-// A monster's picture, each line as it stands in the file, from the cursor down.
-void ShowPicture(int monster) {
+// A monster's picture, each line as it stands in the file, from the cursor down. The second
+// showing clears the screen only once its file is open.
+void ShowPicture(int monster, bool clear_after_open = false) {
   con::TextFile file(MonsterPath(monster, ".txt"));
+  if (clear_after_open) con::ClrScr();
   while (!file.Eof()) con::WriteLn(file.ReadLine());
   file.Close();
 }
@@ -179,8 +181,7 @@ void Battle(Game& game) {
   con::WriteLn(".");
   game.health -= damage;
   con::Delay(1000);
-  con::ClrScr();
-  ShowPicture(monster);
+  ShowPicture(monster, /*clear_after_open=*/true);
   // The weakened monster: its own health line replaced by a fixed one.
   con::GotoXY(1, 2);
   con::WriteLn(std::string(34, ' '));
