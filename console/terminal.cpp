@@ -94,6 +94,8 @@ class TerminalBackend final : public Backend {
     keypad(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
+    // Every update goes out whole, also when keys are already typed ahead.
+    typeahead(-1);
     // Enter must arrive as 13 and Ctrl-S / Ctrl-Q as keys, whatever the terminal was set to.
     struct termios t;
     if (tcgetattr(STDIN_FILENO, &t) == 0) {
