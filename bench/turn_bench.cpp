@@ -11,10 +11,6 @@
 // written, its answer read until the output goes quiet; the time runs from the write to the last
 // byte of the answer. The moves walk back and forth on level 1, so every turn changes the screen.
 // Turns that start a Labirint battle are left out.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_session.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -35,7 +32,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ReadUntilQuiet;
+using bench::Send;
 
 constexpr int kCols = 80, kRows = 25;
 constexpr int kWarmTurns = 20;
@@ -169,27 +168,6 @@ InProcess RunInProcess(const Game& game, int turns) {
   return result;
 }
 
-// Reads until nothing has come for `quiet_ms`; returns the bytes read.
-std::string ReadUntilQuiet(int fd, int quiet_ms, Clock::time_point* last_byte = nullptr) {
-  std::string out;
-  for (;;) {
-    struct pollfd pfd {
-      fd, POLLIN, 0
-    };
-    if (poll(&pfd, 1, quiet_ms) <= 0) return out;
-    char buffer[4096];
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return out;
-    out.append(buffer, static_cast<std::size_t>(got));
-    if (last_byte) *last_byte = Clock::now();
-  }
-}
-
-void Send(int fd, const std::string& keys) {
-  ssize_t ignored = write(fd, keys.data(), keys.size());
-  (void)ignored;
-}
-
 struct InTerminal {
   std::vector<double> turn_us;
   std::vector<int> bytes;
@@ -263,30 +241,18 @@ int main(int argc, char** argv) {
   std::vector<InProcess> local;
   for (const Game& game : kGames) local.push_back(RunInProcess(game, turns));
 
-  struct winsize ws {
-    kRows, kCols, 0, 0
-  };
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("DISPLAY");
-    execl(lumano, lumano, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) {
+  bench::PtySession session = bench::StartInPty(lumano, ".");
+  if (session.pid < 0) {
     std::perror("forkpty");
     return 1;
   }
+  int master = session.master;
   ReadUntilQuiet(master, 300);  // the menu
   std::vector<InTerminal> remote;
   for (const Game& game : kGames) remote.push_back(RunInTerminal(master, game, turns));
   Send(master, "5\r");
   ReadUntilQuiet(master, 3000);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(master);
+  bench::Stop(session);
   std::free(lumano);
 
   for (std::size_t g = 0; g < std::size(kGames); ++g) {
