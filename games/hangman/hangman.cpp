@@ -143,21 +143,23 @@ std::vector<std::string> ReadWords() {
   return words;
 }
 
+// Each character followed by a blank.
+void WriteSpaced(std::string_view text) {
+  for (char ch : text) {
+    con::Write(ch);
+    con::Write(' ');
+  }
+}
+
 void ShowTurn(std::string_view mask, std::string_view used) {
   con::ClrScr();
   con::EmptyLines(2);
   con::Write("    Rijec: ");
-  for (char ch : mask) {
-    con::Write(ch);
-    con::Write(' ');
-  }
+  WriteSpaced(mask);
   con::WriteLn();
   con::EmptyLines(1);
   con::Write("    Koristena slova su : ");
-  for (char ch : used) {
-    con::Write(ch);
-    con::Write(' ');
-  }
+  WriteSpaced(used);
   con::WriteLn();
   con::EmptyLines(1);
   con::Write("    Unesite slovo: ");
