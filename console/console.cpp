@@ -19,6 +19,7 @@ struct State {
   int pending_key = -1;  // second code of an extended key
   std::mt19937 random;
   IdleHook idle = nullptr;
+  int idle_fd = -1;
 };
 
 State& S() {
@@ -244,11 +245,18 @@ std::uint32_t Random(std::uint32_t n) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(S().random()) * n) >> 32);
 }
 
-void SetIdleHook(IdleHook hook) {
+void SetIdleHook(IdleHook hook, int wake_fd) {
   S().idle = hook;
+  S().idle_fd = hook ? wake_fd : -1;
 }
 void RunIdleHook() {
   if (S().idle) S().idle();
+}
+bool HasIdleHook() {
+  return S().idle != nullptr;
+}
+int IdleWakeFd() {
+  return S().idle_fd;
 }
 
 }  // namespace con

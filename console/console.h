@@ -62,9 +62,14 @@ void RandSeed(std::uint32_t seed);
 std::uint32_t Random(std::uint32_t n);
 
 // Something that must run while the program waits for keys or sleeps (the graphics window's
-// event pump). Only one at a time; nullptr removes it.
+// event pump). Only one at a time; nullptr removes it. `wake_fd`, when not -1, is a descriptor that
+// becomes readable when the hook has work (the window's connection): a wait then sleeps until a
+// key, that descriptor or the wait's end, running the hook before it sleeps and whenever the
+// descriptor wakes it. A hook without a descriptor is run every few milliseconds instead.
 using IdleHook = void (*)();
-void SetIdleHook(IdleHook hook);
+void SetIdleHook(IdleHook hook, int wake_fd = -1);
 void RunIdleHook();
+bool HasIdleHook();
+int IdleWakeFd();  // -1 when there is no hook or it gave no descriptor
 
 }  // namespace con
