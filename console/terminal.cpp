@@ -324,6 +324,11 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
     why = "lumano: standard input is not a terminal";
     return nullptr;
   }
+  // The screen must reach a player, not a file or a pipe.
+  if (!isatty(STDOUT_FILENO)) {
+    why = "lumano: standard output is not a terminal";
+    return nullptr;
+  }
   // The glyphs go out as UTF-8 whatever the locale says.
   std::setlocale(LC_ALL, "");
   if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
