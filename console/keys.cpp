@@ -14,10 +14,10 @@ KeyEvent Chr(int code) {
 }
 
 Decoded One(std::size_t consumed, KeyEvent key) {
-  return Decoded{consumed, {key}};
+  return Decoded{consumed, {key}, {}};
 }
 Decoded None(std::size_t consumed) {
-  return Decoded{consumed, {}};
+  return Decoded{consumed, {}, {}};
 }
 
 // The key of a cursor-style final byte (CSI x or SS3 x), or nothing.
@@ -171,6 +171,32 @@ Decoded Ss3(std::string_view b, bool more) {
   return CursorKey(x, key) ? One(3, key) : None(3);
 }
 
+// ESC ] ... (BEL | ESC \\): an operating-system command; only a background answer "11;colour"
+// means something. The longest sound answer is far below the bound, so a longer one is taken as
+// never ending and dropped.
+Decoded Osc(std::string_view b, bool more) {
+  constexpr std::size_t kLongest = 64;
+  auto report = [&](std::size_t end, std::size_t consumed) {
+    Decoded d = None(consumed);
+    std::string_view body = b.substr(2, end - 2);
+    if (body.substr(0, 3) == "11;" && body.size() > 3) d.background = std::string(body.substr(3));
+    return d;
+  };
+  std::size_t i = 2;
+  for (; i < b.size() && i < 2 + kLongest; ++i) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c == 0x07) return report(i, i + 1);
+    if (c == 0x1B) {
+      if (i + 1 >= b.size()) return more ? None(0) : None(b.size());
+      if (b[i + 1] == '\\') return report(i, i + 2);
+      return None(i);  // cut short: the ESC starts what comes next
+    }
+    if (c < 0x20 || c > 0x7E) return None(i);  // malformed: the byte is a key again
+  }
+  if (i >= 2 + kLongest) return None(i);
+  return more ? None(0) : None(b.size());
+}
+
 Decoded Utf8(std::string_view b, bool more) {
   unsigned char lead = static_cast<unsigned char>(b[0]);
   std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -201,6 +227,7 @@ Decoded DecodeKey(std::string_view b, bool more) {
     if (b.size() == 1) return more ? None(0) : One(1, Chr(27));
     if (b[1] == '[') return Csi(b, more);
     if (b[1] == 'O') return Ss3(b, more);
+    if (b[1] == ']') return Osc(b, more);
     return One(1, Chr(27));  // Esc, or Alt with a key: the key follows on its own
   }
   if (first == 0x7F || first == 0x08) return One(1, Chr(8));
@@ -208,6 +235,79 @@ Decoded DecodeKey(std::string_view b, bool more) {
   if (first == 0x00) return One(1, Ext(3));
   if (first >= 0x80) return Utf8(b, more);
   return One(1, Chr(first));
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One channel of 1 to 4 hex digits, as a fraction of its largest value; -1 when malformed.
+double Channel(std::string_view hex) {
+  if (hex.empty() || hex.size() > 4) return -1;
+  long value = 0;
+  for (char c : hex) {
+    int d = HexDigit(c);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return static_cast<double>(value) / static_cast<double>((1L << (4 * hex.size())) - 1);
+}
+
+Shade FromChannels(const double (&rgb)[3]) {
+  for (double c : rgb)
+    if (c < 0) return Shade::kUnknown;
+  // Relative luminance with the sRGB weights: white text must read on a dark one.
+  double luminance = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+  return luminance > 0.5 ? Shade::kLight : Shade::kDark;
+}
+
+}  // namespace
+
+Shade ColourShade(std::string_view colour) {
+  double rgb[3] = {-1, -1, -1};
+  std::size_t channels = 0;
+  bool rgba = colour.substr(0, 5) == "rgba:";
+  if (colour.substr(0, 4) == "rgb:" || rgba) {
+    colour.remove_prefix(rgba ? 5 : 4);
+    std::size_t want = rgba ? 4 : 3;
+    for (;;) {
+      std::size_t slash = colour.find('/');
+      double value = Channel(colour.substr(0, slash));
+      if (channels < 3) rgb[channels] = value;
+      if (value < 0 || ++channels > want) return Shade::kUnknown;
+      if (slash == std::string_view::npos) break;
+      colour.remove_prefix(slash + 1);
+    }
+    return channels == want ? FromChannels(rgb) : Shade::kUnknown;
+  }
+  if (colour.substr(0, 1) == "#" && colour.size() > 1 && (colour.size() - 1) % 3 == 0 &&
+      colour.size() <= 13) {
+    std::size_t width = (colour.size() - 1) / 3;
+    for (std::size_t c = 0; c < 3; ++c) rgb[c] = Channel(colour.substr(1 + c * width, width));
+    return FromChannels(rgb);
+  }
+  return Shade::kUnknown;
+}
+
+Shade ColorFgBgShade(const char* value) {
+  if (!value) return Shade::kUnknown;
+  std::string_view v(value);
+  std::size_t semicolon = v.rfind(';');
+  if (semicolon == std::string_view::npos) return Shade::kUnknown;
+  std::string_view bg = v.substr(semicolon + 1);
+  if (bg.empty() || bg.size() > 2) return Shade::kUnknown;
+  int colour = 0;
+  for (char c : bg) {
+    if (c < '0' || c > '9') return Shade::kUnknown;
+    colour = colour * 10 + (c - '0');
+  }
+  if (colour > 15) return Shade::kUnknown;
+  return colour == 7 || colour >= 9 ? Shade::kLight : Shade::kDark;
 }
 
 }  // namespace con

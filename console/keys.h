@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +32,23 @@ enum ExtendedKey : int {
 struct Decoded {
   std::size_t consumed = 0;    // 0: the bytes so far start a sequence that needs more to decide
   std::vector<KeyEvent> keys;  // may be empty: a sequence that means no key (focus, mouse, ...)
+  std::string background;      // the colour of a background answer (ESC ] 11 ; colour ST)
 };
 
 // Decodes the first key of `bytes`. When `more_may_follow` is false an unfinished escape sequence
-// is decided now: a lone ESC is the Esc key.
+// is decided now: a lone ESC is the Esc key. An operating-system command (ESC ] ... BEL or ESC \),
+// such as the terminal's answer about its background, is never keys; one that is malformed (a
+// control byte inside, longer than any answer) ends at the offending byte, which decodes again.
 Decoded DecodeKey(std::string_view bytes, bool more_may_follow);
+
+enum class Shade { kUnknown, kDark, kLight };
+
+// The shade of a colour as a terminal reports it: "rgb:RRRR/GGGG/BBBB" (1 to 4 hex digits each),
+// "rgba:..." or "#RGB" forms. Anything else is unknown.
+Shade ColourShade(std::string_view colour);
+
+// The background's shade from a COLORFGBG value ("15;0", "0;default;15"): its last field, colours
+// 7 and 9 to 15 light, 0 to 6 and 8 dark.
+Shade ColorFgBgShade(const char* value);
 
 }  // namespace con

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+
 #include "console/cp437.h"
 
 namespace {
@@ -93,6 +97,99 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     EXPECT_EQ(con::DecodeKey(prefix, true).consumed, 0u) << prefix;
   // Once nothing more can come, a started sequence is decided: Esc, then what followed.
   EXPECT_EQ(con::DecodeKey("\x1b[", false).keys, std::vector<KeyEvent>{C(27)});
+}
+
+// What a stream of bytes gives when it arrives `chunk` bytes per read, decoded the way the terminal
+// does: whatever is decidable after each read, and the rest once nothing more comes.
+struct Heard {
+  std::vector<KeyEvent> keys;
+  std::string background;
+  bool operator==(const Heard&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Heard& h) {
+  return out << h.keys.size() << " keys, background '" << h.background << "'";
+}
+
+Heard Hear(std::string_view stream, std::size_t chunk) {
+  Heard heard;
+  std::string pending;
+  auto take = [&](bool more) {
+    while (!pending.empty()) {
+      con::Decoded d = con::DecodeKey(pending, more);
+      if (d.consumed == 0) return;
+      heard.keys.insert(heard.keys.end(), d.keys.begin(), d.keys.end());
+      if (!d.background.empty()) heard.background = d.background;
+      pending.erase(0, d.consumed);
+    }
+  };
+  for (std::size_t at = 0; at < stream.size(); at += chunk) {
+    pending += stream.substr(at, chunk);
+    take(true);
+  }
+  take(false);
+  return heard;
+}
+
+TEST(KeyDecoder, BackgroundAnswersAreNeverKeys) {
+  const std::string white = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
+  struct {
+    const char* name;
+    std::string bytes;
+    Heard heard;
+  } cases[] = {
+      {"answer ended by ST", white, {{}, "rgb:ffff/ffff/ffff"}},
+      {"answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {{}, "rgb:0000/0000/0000"}},
+      {"in the middle of typing",
+       "ab" + white + "c\r",
+       {{C('a'), C('b'), C('c'), C(13)}, "rgb:ffff/ffff/ffff"}},
+      {"between arrows", "\x1b[A" + white + "\x1b[B", {{X(72), X(80)}, "rgb:ffff/ffff/ffff"}},
+      {"another command means nothing", "\x1b]10;rgb:ffff/ffff/ffff\ax", {{C('x')}, ""}},
+      {"malformed: a control byte ends it", "\x1b]11;rgb:ff\rx", {{C(13), C('x')}, ""}},
+      {"malformed: an arrow inside", "\x1b]11;rgb\x1b[Aw", {{X(72), C('w')}, ""}},
+      {"malformed: a typed glyph inside", "\x1b]11;\xc3\xa9", {{C(0x82)}, ""}},
+      {"cut short at the end", "q\x1b]11;rgb:ffff/ff", {{C('q')}, ""}},
+      {"never ending",
+       "\x1b]" + std::string(70, '1') + "x",
+       {std::vector<KeyEvent>(6, C('1')), ""}},
+  };
+  cases[9].heard.keys.push_back(C('x'));
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hear(c.bytes, c.bytes.size()), c.heard) << c.name << ", in one read";
+    EXPECT_EQ(Hear(c.bytes, 1), c.heard) << c.name << ", a byte per read";
+    EXPECT_EQ(Hear(c.bytes, 5), c.heard) << c.name << ", five bytes per read";
+  }
+}
+
+TEST(Background, ShadeOfTheAnswerAndOfColorFgBg) {
+  using con::Shade;
+  const std::pair<const char*, Shade> colours[] = {
+      {"rgb:ffff/ffff/ffff", Shade::kLight},
+      {"rgb:0000/0000/0000", Shade::kDark},
+      {"rgb:ff/ff/dd", Shade::kLight},
+      {"rgb:f/f/f", Shade::kLight},
+      {"rgb:3030/0a0a/2424", Shade::kDark},
+      {"rgb:0000/ffff/0000", Shade::kLight},
+      {"rgb:ffff/0000/0000", Shade::kDark},
+      {"rgba:ffff/ffff/ffff/ffff", Shade::kLight},
+      {"#ffffff", Shade::kLight},
+      {"#000", Shade::kDark},
+      {"rgb:ffff/ffff", Shade::kUnknown},
+      {"rgb:ffff/ffff/ffff/ffff", Shade::kUnknown},
+      {"rgb:fffff/0/0", Shade::kUnknown},
+      {"rgb:xx/00/00", Shade::kUnknown},
+      {"rgb:ff//ff", Shade::kUnknown},
+      {"white", Shade::kUnknown},
+      {"", Shade::kUnknown},
+      {"#ffff", Shade::kUnknown},
+  };
+  for (const auto& [colour, shade] : colours) EXPECT_EQ(con::ColourShade(colour), shade) << colour;
+  const std::pair<const char*, Shade> fgbg[] = {
+      {"0;15", Shade::kLight}, {"15;0", Shade::kDark},          {"0;7", Shade::kLight},
+      {"7;8", Shade::kDark},   {"0;default;15", Shade::kLight}, {"15;default", Shade::kUnknown},
+      {"15", Shade::kUnknown}, {"0;16", Shade::kUnknown},       {"0;", Shade::kUnknown},
+  };
+  for (const auto& [value, shade] : fgbg) EXPECT_EQ(con::ColorFgBgShade(value), shade) << value;
+  EXPECT_EQ(con::ColorFgBgShade(nullptr), Shade::kUnknown);
 }
 
 TEST(Cp437, GlyphsAndTheWayBack) {
