@@ -210,7 +210,9 @@ std::int32_t ReadInt() {
   std::size_t start = s.pos;
   while (s.pos < s.line.size() && !blank(s.line[s.pos])) ++s.pos;
   std::string_view word(s.line.data() + start, s.pos - start);
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  // from_chars takes a '-' but no '+'; drop a leading '+' only when a digit follows, so that a
+  // second sign ("+-5") is no number either.
+  if (word.size() > 1 && word[0] == '+' && word[1] >= '0' && word[1] <= '9') word.remove_prefix(1);
   std::int32_t value = 0;
   auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || err != std::errc() || end != word.data() + word.size())
