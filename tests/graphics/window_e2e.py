@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xdesktop  # noqa: E402
+
 SCREEN = (1280, 1024)
 PALETTE = [
     (0, 0, 0), (0, 0, 168), (0, 168, 0), (0, 168, 168),
@@ -64,6 +67,7 @@ class Session:
         self.env.pop("SDL_VIDEODRIVER", None)
         self.driver = None
         self.driver_err = None
+        self.desktop = None
 
     # --- processes -------------------------------------------------------------------------
 
@@ -95,22 +99,14 @@ class Session:
                 process.wait()
         if self.driver_err:
             self.driver_err.close()
+        if self.desktop:
+            self.desktop.stop()
 
     def start_x(self):
-        # Xvfb picks a free display number itself and writes it to the pipe; -bs leaves it without
-        # backing store, so uncovered windows must repaint themselves.
-        read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                    "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-bs"], pass_fds=(write_end,))
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], PATIENCE)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        check(number.isdigit(), "Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-        self.spawn(["openbox"])
-        wait_for("openbox", lambda: "window id" in self.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")[1])
+        # Without backing store uncovered windows must repaint themselves.
+        self.desktop = xdesktop.XDesktop(*SCREEN, backing_store=False, patience=PATIENCE * 3)
+        self.desktop.start()
+        self.env["DISPLAY"] = self.desktop.name
 
     # --- window queries --------------------------------------------------------------------
 
@@ -353,7 +349,7 @@ def main():
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         try:
             test(session)
-        except Failure as failure:
+        except (Failure, xdesktop.Error) as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:
