@@ -22,7 +22,7 @@ struct SolveLimits {
 struct SolveResult {
   SolveStatus status = SolveStatus::kNotProven;
   std::string moves;  // "w", "a", "s", "d" keys, pushes included
-  int pushes = 0;     // few, though not always the fewest
+  int pushes = 0;     // the fewest any solution needs
   std::size_t nodes = 0;
 };
 
