@@ -326,6 +326,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
 Level Generate(const Options& options) {
   Random random(options.seed);
   Level best;
+  int best_score = -1;
   for (int t = 1; t <= options.tries; ++t) {
     const std::vector<std::string> rows = MakeLevel(options, random);
     if (rows.empty()) continue;
@@ -340,8 +341,13 @@ Level Generate(const Options& options) {
     limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
     const sokoban::SolveResult result = sokoban::Solve(board, limits);
     if (result.status != sokoban::SolveStatus::kSolved) continue;
-    if (result.pushes < options.min_pushes || result.pushes <= best.pushes) continue;
-    best = {rows, result.pushes, t};
+    if (result.pushes < options.min_pushes) continue;
+    // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
+    // are what makes a level a puzzle rather than a walk.
+    const int score = result.pushes + 2 * (result.pushes - result.bound);
+    if (score <= best_score) continue;
+    best_score = score;
+    best = {rows, result.pushes, result.pushes - result.bound, t};
   }
   return best;
 }

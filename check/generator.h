@@ -34,9 +34,11 @@ std::string Usage();
 struct Level {
   std::vector<std::string> rows;  // the file's lines, the blank first row included
   int pushes = -1;                // the fewest pushes that solve it; -1: no level was made
+  int detour = 0;                 // pushes beyond the boxes' own shortest ways to their goals
   int try_number = 0;             // which try gave it, counted from 1
 };
 
+// Of the tries that the solver proves, the one with the most pushes, detours counted double.
 // The same options always give the same level, byte for byte.
 Level Generate(const Options& options);
 

@@ -122,6 +122,7 @@ class Search {
       return result;
     }
     const int first = Estimate(lv_.boxes);
+    result.bound = first;
     if (first >= kFar) {
       result.status = SolveStatus::kNoSolution;
       return result;
