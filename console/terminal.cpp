@@ -14,8 +14,10 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -31,6 +33,10 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 // How often waits wake up to run an idle hook that gave no descriptor to wait on.
 constexpr int kIdleSliceMs = 10;
+// Asks the terminal for its background colour; the answer comes in as input, whenever it comes.
+constexpr char kBackgroundQuery[] = "\033]11;?\033\\";
+// Colour pair of blanks outside the window: the terminal's own colours, or black when light.
+constexpr short kBlankPair = 17;
 
 struct termios g_saved_termios;
 bool g_have_termios = false;
@@ -102,11 +108,36 @@ void DrainWakePipe() {
 constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+bool HasString(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value && value != reinterpret_cast<const char*>(-1) && *value;
+}
+
+// Whether the background query may be sent: only to terminals that take an operating-system
+// command as a command, never showing it as text. Their terminfo entries name other such commands
+// (XT, Ms), or the name is of a family known to read them. The Linux console and the VT100 family
+// would print it.
+bool MayAskBackground(const char* term) {
+  std::string_view name(term);
+  for (std::string_view never : {"linux", "vt", "dumb", "cons", "ansi", "sun", "wsvt", "pcansi"})
+    if (name.substr(0, never.size()) == never) return false;
+  if (tigetflag(const_cast<char*>("XT")) > 0 || HasString("Ms")) return true;
+  for (std::string_view family :
+       {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "kitty", "foot", "alacritty",
+        "st-", "wezterm", "contour", "mlterm", "iterm"})
+    if (name.substr(0, family.size()) == family) return true;
+  return false;
+}
+
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(SCREEN* screen, int saved_stderr) : screen_(screen), saved_stderr_(saved_stderr) {
+  TerminalBackend(SCREEN* screen, int saved_stderr, bool ask_background)
+      : screen_(screen), saved_stderr_(saved_stderr), ask_background_(ask_background) {
     rows_ = LINES;
     cols_ = COLS;
+    // Without an alternate screen ncurses draws on the terminal's only one, where the last
+    // picture stays by itself.
+    alt_screen_ = HasString("smcup");
     cbreak();
     noecho();
     nonl();
@@ -127,11 +158,9 @@ class TerminalBackend final : public Backend {
       start_color();
       use_default_colors();
       colours_ = COLORS;
-      for (int c = 0; c < 16; ++c) {
-        short fg = kTerminalColour[c & 7];
-        if (c >= 8 && colours_ >= 16) fg = static_cast<short>(fg + 8);
-        init_pair(static_cast<short>(c + 1), fg, -1);
-      }
+      // Until the terminal answers, the environment's word on its background is all there is.
+      on_black_ = ColorFgBgShade(std::getenv("COLORFGBG")) == Shade::kLight;
+      InitPairs();
     }
     front_.assign(static_cast<std::size_t>(rows_ * cols_), Cell{0, 255});
     PrepareRestoreSequence();
@@ -161,6 +190,12 @@ class TerminalBackend final : public Backend {
     repaint_ = false;
     move(w.Y() - 1, w.X() - 1);
     if (refresh() == ERR && errno == EIO) Fail(kWriteFault, "Write");
+    // Asked once the first frame is out, so that it never waits for the question.
+    if (ask_background_ && colours_ > 0) {
+      ask_background_ = false;
+      awaiting_background_ = true;
+      WriteAll(kBackgroundQuery);
+    }
   }
 
   KeyEvent NextKey() override {
@@ -182,8 +217,7 @@ class TerminalBackend final : public Backend {
           d = DecodeKey(pending_, false);
         }
         escape_deadline_ = 0;
-        pending_.erase(0, d.consumed);
-        keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+        Take(d);
         continue;
       }
       Await(true, 0);
@@ -212,8 +246,8 @@ class TerminalBackend final : public Backend {
     delscreen(screen_);
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
     // ncurses works on the terminal's alternate screen, which goes away with it; the picture
-    // that must stay is written again on the normal screen.
-    if (keep_screen) Replay(Screen());
+    // that must stay is written again on the normal screen. A terminal without one still shows it.
+    if (keep_screen && alt_screen_) Replay(Screen());
     fflush(stdout);
     if (saved_stderr_ >= 0) {
       dup2(saved_stderr_, STDERR_FILENO);
@@ -254,10 +288,13 @@ class TerminalBackend final : public Backend {
           int base = 30 + kTerminalColour[shown & 7];
           if (shown >= 8) base += colours_ >= 16 ? 60 : 0;
           out += "\033[" + std::string(shown >= 8 && colours_ < 16 ? "1;" : "0;") +
-                 std::to_string(base) + "m";
+                 std::to_string(base) + (on_black_ ? ";40m" : "m");
         }
         out += Cp437ToUtf8(cell.ch);
       }
+      // On a light terminal the rows keep the window's black all across.
+      if (on_black_ && colours_ > 0)
+        out += std::string(static_cast<std::size_t>(w.Cols()) - row.size(), ' ');
       out += "\r\n";
     }
     if (shown >= 0) out += "\033[0m";
@@ -280,7 +317,8 @@ class TerminalBackend final : public Backend {
   // Sleeps in the kernel until standard input has a byte (when `keys`), a resize, the idle hook's
   // descriptor wakes it, or the clock reaches `deadline` (0: no deadline). The idle hook runs
   // before each sleep; a hook without a descriptor is run every few milliseconds instead. Returns
-  // true when standard input is readable.
+  // true when standard input is readable. While the background answer is awaited, a wait without
+  // keys reads the input too, so that the answer acts at once; the keys in it wait their turn.
   bool Await(bool keys, std::uint64_t deadline) {
     for (;;) {
       RunIdleHook();
@@ -294,9 +332,10 @@ class TerminalBackend final : public Backend {
       int hook_fd = IdleWakeFd();
       if (HasIdleHook() && hook_fd < 0)
         timeout = timeout < 0 ? kIdleSliceMs : std::min(timeout, kIdleSliceMs);
+      bool input = keys || (awaiting_background_ && !input_ended_);
       struct pollfd fds[3];
       nfds_t count = 0;
-      if (keys) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+      if (input) fds[count++] = {STDIN_FILENO, POLLIN, 0};
       if (g_wake_pipe[0] >= 0) fds[count++] = {g_wake_pipe[0], POLLIN, 0};
       if (hook_fd >= 0) fds[count++] = {hook_fd, POLLIN, 0};
       int ready = poll(fds, count, timeout);
@@ -305,18 +344,71 @@ class TerminalBackend final : public Backend {
         Fail(kReadFault, "ReadKey");
       }
       DrainWakePipe();
-      if (keys && ready > 0 && fds[0].revents != 0) return true;
+      if (!input || ready <= 0 || fds[0].revents == 0) continue;
+      if (keys) return true;
+      // The end of the input is a failure for the next key read, not for this wait.
+      if (!ReadInput(false)) {
+        input_ended_ = true;
+        continue;
+      }
+      for (Decoded d; !pending_.empty() && (d = DecodeKey(pending_, true)).consumed > 0;) Take(d);
     }
   }
 
-  // Reads what standard input has (it is readable) onto the pending bytes.
-  void ReadInput() {
+  // Reads what standard input has (it is readable) onto the pending bytes. Returns false, or
+  // with `fail` ends the program, when the input has ended.
+  bool ReadInput(bool fail = true) {
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     // The input has ended (end of file, or the terminal went away): nothing more can come.
-    if (got <= 0) Fail(kReadFault, "ReadKey");
+    if (got <= 0) {
+      if (fail) Fail(kReadFault, "ReadKey");
+      return false;
+    }
     pending_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  // Takes a decided sequence off the pending bytes: its keys queue up, a background answer acts.
+  void Take(const Decoded& d) {
+    pending_.erase(0, d.consumed);
+    keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+    if (d.background.empty()) return;
+    awaiting_background_ = false;
+    Shade shade = ColourShade(d.background);
+    if (shade != Shade::kUnknown) SetOnBlack(shade == Shade::kLight);
+  }
+
+  // The games' colours are made for black: on a light terminal every cell is drawn on black.
+  void SetOnBlack(bool on_black) {
+    if (on_black == on_black_ || colours_ == 0) return;
+    on_black_ = on_black;
+    InitPairs();
+    erase();
+    clearok(curscr, TRUE);
+    repaint_ = true;
+    Present(Screen());
+  }
+
+  void InitPairs() {
+    short background = on_black_ ? COLOR_BLACK : -1;
+    for (int c = 0; c < 16; ++c) {
+      short fg = kTerminalColour[c & 7];
+      if (c >= 8 && colours_ >= 16) fg = static_cast<short>(fg + 8);
+      init_pair(static_cast<short>(c + 1), fg, background);
+    }
+    init_pair(kBlankPair, on_black_ ? COLOR_WHITE : -1, background);
+    bkgdset(' ' | COLOR_PAIR(kBlankPair));
+  }
+
+  void WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t wrote = write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
   }
 
   void HandleResize() {
@@ -334,6 +426,11 @@ class TerminalBackend final : public Backend {
   int saved_stderr_;
   int rows_ = 25, cols_ = 80;
   int colours_ = 0;
+  bool alt_screen_ = true;
+  bool ask_background_ = false;       // the query is still to be sent
+  bool awaiting_background_ = false;  // sent, and no answer yet
+  bool on_black_ = false;
+  bool input_ended_ = false;
   bool closed_ = false;
   bool repaint_ = true;
   std::uint64_t shown_version_ = ~0ull;
@@ -394,7 +491,7 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
       close(null_fd);
     }
   }
-  return std::make_unique<TerminalBackend>(screen, saved_stderr);
+  return std::make_unique<TerminalBackend>(screen, saved_stderr, MayAskBackground(term));
 }
 
 }  // namespace con

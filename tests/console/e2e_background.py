@@ -1,0 +1,152 @@
+"""The terminal's background: a terminal that says it is light gets every cell on black, asked by
+the background query or told by COLORFGBG; its answer is never keys, also mid-typing or cut short;
+a terminal that would print the query (TERM=linux) is never asked, and the farewell shows once."""
+
+import os
+import re
+import shlex
+import tempfile
+import time
+
+from lumano_tmux import Session, check, main
+
+QUERY = b"\x1b]11;?"
+WHITE = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"
+BLACK = "\x1b]11;rgb:0000/0000/0000\x07"
+
+
+def send_bytes(s, text):
+    """Bytes that reach the program as if the terminal had sent them."""
+    s.tmux("send-keys", "-t", "game", "-H", *("%02x" % b for b in text.encode()))
+
+
+def backgrounds(s):
+    """The background of every cell, rows of lists: 0-7 for SGR 40-47, None for the default."""
+    text = s.tmux("capture-pane", "-p", "-e", "-t", "game")
+    grid, bg = [], None  # tmux carries the colours from one captured line to the next
+    for line in text.split("\n")[: s.rows]:
+        row = []
+        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+            if part.startswith("\x1b["):
+                codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
+                i = 0
+                while i < len(codes):
+                    c = codes[i]
+                    if c in (0, 49):
+                        bg = None
+                    elif 40 <= c <= 47:
+                        bg = c - 40
+                    elif c == 48 and i + 2 < len(codes) and codes[i + 1] == 5:
+                        bg = codes[i + 2]
+                        i += 2
+                    elif c in (38, 48):
+                        i += 2
+                    i += 1
+                continue
+            row += [bg] * len(part)
+        row += [bg] * (s.cols - len(row))
+        grid.append(row)
+    return grid
+
+
+def menu_on_black(s):
+    grid = backgrounds(s)
+    return all(cell == 0 for y in (5, 9, 13, 17) for cell in grid[y - 1])
+
+
+def menu_on_default(s):
+    grid = backgrounds(s)
+    return all(cell is None for y in (5, 9, 13, 17) for cell in grid[y - 1])
+
+
+class Piped:
+    """lumano started in tmux only once everything it writes is copied into a file."""
+
+    def __init__(self, lumano, data_dir, env="", history=0):
+        self.tmp = tempfile.mkdtemp(prefix="lumano-bg-")
+        self.go = os.path.join(self.tmp, "go")
+        self.out = os.path.join(self.tmp, "out")
+        self.lumano, self.data_dir, self.env, self.history = lumano, data_dir, env, history
+
+    def __enter__(self):
+        command = "sh -c %s" % shlex.quote(
+            "while [ ! -e %s ]; do sleep 0.02; done; exec env %s %s" % (
+                self.go, self.env, shlex.quote(self.lumano)))
+        self.s = Session(self.lumano, self.data_dir, command="sleep 100000").__enter__()
+        if self.history:
+            # The window gets a scrollback: only a new one takes the new limit.
+            self.s.tmux("set-option", "-g", "history-limit", str(self.history))
+        self.s.tmux("new-window", "-k", "-t", "game:0", "-c", self.data_dir, command)
+        self.s.tmux("pipe-pane", "-t", "game", "-o", "cat >> %s" % shlex.quote(self.out))
+        time.sleep(0.2)
+        open(self.go, "w").close()
+        return self.s
+
+    def __exit__(self, *exc):
+        self.s.close()
+        return False
+
+    def sent(self):
+        with open(self.out, "rb") as f:
+            return f.read()
+
+
+def test(lumano, data_dir):
+    lumano = os.path.abspath(lumano)
+
+    # The query goes out after the first frame; a light answer between two typed keys repaints on
+    # black and both keys count.
+    p = Piped(lumano, data_dir)
+    with p as s:
+        s.wait_for("Koju igru zelite?")
+        s.wait_until(lambda: QUERY in p.sent(), what="the background query")
+        sent = p.sent()
+        check(sent.count(QUERY) == 1 and sent.index(b"Koju igru") < sent.index(QUERY),
+              "the query is sent once, after the menu")
+        check(menu_on_default(s), "until an answer the terminal's own background stays")
+        s.type("a")
+        send_bytes(s, WHITE)
+        s.type("b")
+        s.wait_for("> ab")
+        s.wait_until(lambda: menu_on_black(s), what="the menu on black after a light answer")
+        check(s.colour(30, 5) == 10 and s.colour(33, 10) == 15, "the menu keeps its colours")
+        s.send_keys("BSpace", "BSpace")
+        s.send_line("5")
+        s.wait_for("Dovidjenja")
+        check(s.wait_exit() == 0, "the farewell ends with status 0")
+
+    # A dark answer changes nothing; answers cut short or malformed eat no key typed after the
+    # escape delay.
+    with Session(lumano, data_dir) as s:
+        s.wait_for("Koju igru zelite?")
+        send_bytes(s, BLACK)
+        for cut in ("\x1b]11;rgb:ffff/ff", "\x1b]11;rgb:ffff\r", "\x1b]11;rgb:" + "f" * 40):
+            send_bytes(s, cut)
+            time.sleep(0.3)
+            s.send_keys("BSpace")
+        s.type("x")
+        s.wait_for("> x")
+        check(menu_on_default(s), "a dark answer keeps the terminal's own background")
+        s.send_keys("BSpace")
+        s.send_line("5")
+        check(s.wait_exit() == 0, "the farewell ends with status 0")
+
+    # COLORFGBG saying light puts the first frame on black already.
+    with Session(lumano, data_dir, env={"COLORFGBG": "0;15"}) as s:
+        s.wait_for("Koju igru zelite?")
+        check(menu_on_black(s), "COLORFGBG 0;15: the first frame is on black")
+
+    # TERM=linux: no alternate screen and no query; the farewell is on the terminal once.
+    p = Piped(lumano, data_dir, env="TERM=linux", history=1000)
+    with p as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("5")
+        check(s.wait_exit() == 0, "the farewell ends with status 0")
+        whole = s.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "game")
+        check(whole.count("Dovidjenja") == 1 and whole.count("by: Lucija") == 1,
+              "the farewell shows once:\n" + whole)
+        check(b"\x1b]" not in p.sent(), "no operating-system command is sent to TERM=linux")
+
+
+if __name__ == "__main__":
+    main(test)
