@@ -1,7 +1,7 @@
 # Installs the Debian packages LuMaNo needs that are missing; sourced by scripts/play and scripts/test.
 
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev"
-TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick
+TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm
 clang libclang-rt-14-dev"
 
 install_missing() {
