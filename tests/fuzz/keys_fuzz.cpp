@@ -1,15 +1,21 @@
 // Fuzz target: random key streams played into every game and the launcher through the scripted
 // console, with the shipped data. The first byte picks the routine; each further byte is a key
 // (0xE0 followed by a byte is an extended key). Waits are recorded, not slept, so nothing hangs.
+// One routine takes the bytes as a terminal sends them instead (escape sequences, UTF-8, the
+// background answer, in reads of a size the first byte picks): they go through the key decoder,
+// which must take them the same way however they are split, and its keys go to the launcher.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/failure.h"
+#include "console/keys.h"
 #include "console/script.h"
 #include "games/hangman/hangman.h"
 #include "games/labyrinth/labyrinth.h"
@@ -25,15 +31,71 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+struct Heard {
+  std::vector<con::KeyEvent> keys;
+  std::vector<std::string> backgrounds;
+  bool operator==(const Heard&) const = default;
+};
+
+// Decodes `stream` arriving `chunk` bytes per read: after each read what is decidable, and once
+// the reads end (the escape delay has passed) the rest.
+Heard Hear(std::string_view stream, std::size_t chunk) {
+  Heard heard;
+  std::string pending;
+  auto take = [&](bool more) {
+    while (!pending.empty()) {
+      con::Decoded d = con::DecodeKey(pending, more);
+      if (d.consumed > pending.size()) std::abort();
+      if (d.consumed == 0) {
+        if (!more) std::abort();  // with nothing more to come, every sequence is decided
+        return;
+      }
+      heard.keys.insert(heard.keys.end(), d.keys.begin(), d.keys.end());
+      if (!d.background.empty()) heard.backgrounds.push_back(d.background);
+      pending.erase(0, d.consumed);
+    }
+  };
+  for (std::size_t at = 0; at < stream.size(); at += chunk) {
+    pending += stream.substr(at, chunk);
+    take(true);
+  }
+  take(false);
+  return heard;
+}
+
+void FeedTerminalBytes(con::ScriptBackend& script, std::string_view stream, std::size_t chunk) {
+  Heard heard = Hear(stream, chunk);
+  if (!(Hear(stream, 1) == heard) || !(Hear(stream, stream.size() + 1) == heard)) std::abort();
+  for (const std::string& colour : heard.backgrounds) {
+    if (colour.size() > 64) std::abort();
+    con::ColourShade(colour);
+  }
+  for (const con::KeyEvent& key : heard.keys) {
+    if (key.extended)
+      script.Extended(key.code);
+    else
+      script.Keys(std::string(1, static_cast<char>(key.code)));
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
   con::ScriptBackend& script = con::InstallScript(80, 25);
   script.clock_ms = bytes[0];
-  for (std::size_t i = 1; i < size; ++i) {
-    if (bytes[i] == 0xE0 && i + 1 < size) {
-      script.Extended(bytes[++i]);
-    } else {
-      script.Keys(std::string(1, static_cast<char>(bytes[i])));
+  if (bytes[0] % 6 == 5) {
+    std::string_view stream(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+    FeedTerminalBytes(script, stream, bytes[0] / 6 % 8 + 1);
+  } else {
+    for (std::size_t i = 1; i < size; ++i) {
+      if (bytes[i] == 0xE0 && i + 1 < size) {
+        script.Extended(bytes[++i]);
+      } else {
+        script.Keys(std::string(1, static_cast<char>(bytes[i])));
+      }
     }
   }
   try {
