@@ -96,6 +96,10 @@ class Screen:
         elif s[0] == "[":
             self.seq = None
             self.csi(s[1:-1], s[-1])
+        elif s[0] == "]":
+            # An operating-system command (the background question) changes no cell.
+            if s.endswith("\x07") or s.endswith("\x1b\\"):
+                self.seq = None
         else:
             self.seq = None
             if s == "7":
