@@ -1,6 +1,7 @@
 """The terminal's background: a terminal that says it is light gets every cell on black, asked by
 the background query or told by COLORFGBG; its answer is never keys, also mid-typing or cut short;
-a terminal that would print the query (TERM=linux) is never asked, and the farewell shows once."""
+a terminal that would print the query (TERM=linux, vt100) is never asked, and the farewell shows
+once."""
 
 import os
 import re
@@ -69,9 +70,11 @@ class Piped:
         self.lumano, self.data_dir, self.env, self.history = lumano, data_dir, env, history
 
     def __enter__(self):
+        # The shell keeps the exit status, which tmux does not always report.
+        self.status = os.path.join(self.tmp, "status")
         command = "sh -c %s" % shlex.quote(
-            "while [ ! -e %s ]; do sleep 0.02; done; exec env %s %s" % (
-                self.go, self.env, shlex.quote(self.lumano)))
+            "while [ ! -e %s ]; do sleep 0.02; done; env %s %s; echo $? > %s; exec sleep 100000" % (
+                self.go, self.env, shlex.quote(self.lumano), self.status))
         self.s = Session(self.lumano, self.data_dir, command="sleep 100000").__enter__()
         if self.history:
             # The window gets a scrollback: only a new one takes the new limit.
@@ -85,6 +88,12 @@ class Piped:
     def __exit__(self, *exc):
         self.s.close()
         return False
+
+    def wait_exit(self):
+        self.s.wait_until(lambda: os.path.exists(self.status) and os.path.getsize(self.status) > 0,
+                          what="the program's end")
+        with open(self.status) as f:
+            return int(f.read())
 
     def sent(self):
         with open(self.out, "rb") as f:
@@ -113,7 +122,7 @@ def test(lumano, data_dir):
         s.send_keys("BSpace", "BSpace")
         s.send_line("5")
         s.wait_for("Dovidjenja")
-        check(s.wait_exit() == 0, "the farewell ends with status 0")
+        check(p.wait_exit() == 0, "the farewell ends with status 0")
 
     # A dark answer changes nothing; answers cut short or malformed eat no key typed after the
     # escape delay.
@@ -136,16 +145,18 @@ def test(lumano, data_dir):
         s.wait_for("Koju igru zelite?")
         check(menu_on_black(s), "COLORFGBG 0;15: the first frame is on black")
 
-    # TERM=linux: no alternate screen and no query; the farewell is on the terminal once.
-    p = Piped(lumano, data_dir, env="TERM=linux", history=1000)
-    with p as s:
-        s.wait_for("Koju igru zelite?")
-        s.send_line("5")
-        check(s.wait_exit() == 0, "the farewell ends with status 0")
-        whole = s.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "game")
-        check(whole.count("Dovidjenja") == 1 and whole.count("by: Lucija") == 1,
-              "the farewell shows once:\n" + whole)
-        check(b"\x1b]" not in p.sent(), "no operating-system command is sent to TERM=linux")
+    # No alternate screen and no query: the farewell is on the terminal once.
+    for term in ("linux", "vt100"):
+        p = Piped(lumano, data_dir, env="TERM=" + term, history=1000)
+        with p as s:
+            s.wait_for("Koju igru zelite?")
+            s.send_line("5")
+            status = p.wait_exit()
+            check(status == 0, "TERM=%s: the farewell ends with status %s" % (term, status))
+            whole = s.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "game")
+            check(whole.count("Dovidjenja") == 1 and whole.count("by: Lucija") == 1,
+                  "TERM=%s: the farewell shows once:\n%s" % (term, whole))
+            check(b"\x1b]" not in p.sent(), "no operating-system command is sent to " + term)
 
 
 if __name__ == "__main__":
