@@ -279,6 +279,9 @@ class TerminalBackend final : public Backend {
     while (last > 0 && w.Row(last).empty()) --last;
     std::string out;
     int shown = -1;
+    // On a light terminal the whole picture is on black, its empty rows too.
+    bool on_black = on_black_ && colours_ > 0;
+    if (on_black) out += "\033[40m";
     for (int y = 1; y <= last; ++y) {
       std::string row = w.Row(y);
       for (int x = 1; x <= static_cast<int>(row.size()); ++x) {
@@ -288,16 +291,16 @@ class TerminalBackend final : public Backend {
           int base = 30 + kTerminalColour[shown & 7];
           if (shown >= 8) base += colours_ >= 16 ? 60 : 0;
           out += "\033[" + std::string(shown >= 8 && colours_ < 16 ? "1;" : "0;") +
-                 std::to_string(base) + (on_black_ ? ";40m" : "m");
+                 std::to_string(base) + (on_black ? ";40m" : "m");
         }
         out += Cp437ToUtf8(cell.ch);
       }
-      // On a light terminal the rows keep the window's black all across.
-      if (on_black_ && colours_ > 0)
-        out += std::string(static_cast<std::size_t>(w.Cols()) - row.size(), ' ');
+      if (on_black) out += std::string(static_cast<std::size_t>(w.Cols()) - row.size(), ' ');
+      // Plain colours again before the last line end, so that no line the terminal scrolls in
+      // takes the black.
+      if (y == last && (shown >= 0 || on_black)) out += "\033[0m";
       out += "\r\n";
     }
-    if (shown >= 0) out += "\033[0m";
     fputs(out.c_str(), stdout);
   }
 
