@@ -123,6 +123,10 @@ def test(lumano, data_dir):
         s.send_line("5")
         s.wait_for("Dovidjenja")
         check(p.wait_exit() == 0, "the farewell ends with status 0")
+        rows = [y for y, row in enumerate(s.screen(), 1) if "Dovidjenja" in row]
+        grid = backgrounds(s)
+        check(rows and all(cell == 0 for y in range(rows[0]) for cell in grid[y]),
+              "the farewell stays on the terminal on black:\n" + s.text())
 
     # A dark answer changes nothing; answers cut short or malformed eat no key typed after the
     # escape delay.
