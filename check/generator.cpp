@@ -127,7 +127,8 @@ Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
 }
 
 // The level's file lines: walls round the floor, void outside them, a blank first row and two
-// blank columns on the left; rows and columns of void alone are dropped.
+// blank columns on the left; rows and columns of void alone are dropped. None (no rows) when
+// walls would fill much more than the floor's border.
 std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
                                 const std::vector<char>& goal, int player) {
   const int w = map.w, h = map.h;
@@ -171,13 +172,16 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
     if (y > 0) todo.push_back(i - w);
     if (y < h - 1) todo.push_back(i + w);
   }
-  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1, filled = 0, floor = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)]) at(x, y) = '#';
+      floor += map.Floor(y * w + x);
+      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)]) at(x, y) = '#', ++filled;
       if (at(x, y) != ' ')
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
+  // Corridors that close a wide loop would leave a slab of wall inside it: no level.
+  if (filled * 10 > floor) return {};
   std::vector<std::string> rows{std::string(static_cast<std::size_t>(x1 - x0 + 3), ' ')};
   for (int y = y0; y <= y1; ++y)
     rows.push_back("  " + grid[static_cast<std::size_t>(y)].substr(
