@@ -69,6 +69,27 @@ struct Map {
       }
     return queue;
   }
+  // A shortest walk from `from` to `to` (both included) that avoids what `blocked` marks; empty
+  // when there is none.
+  std::vector<int> Path(int from, int to, const std::vector<char>& blocked) const {
+    std::vector<int> came(cells.size(), -1);
+    std::vector<int> queue{from};
+    came[static_cast<std::size_t>(from)] = from;
+    for (std::size_t head = 0; head < queue.size() && came[static_cast<std::size_t>(to)] < 0;
+         ++head)
+      for (int step : steps) {
+        const int next = queue[head] + step;
+        const auto n = static_cast<std::size_t>(next);
+        if (!Floor(next) || blocked[n] || came[n] >= 0) continue;
+        came[n] = queue[head];
+        queue.push_back(next);
+      }
+    std::vector<int> path;
+    if (came[static_cast<std::size_t>(to)] < 0) return path;
+    for (int c = to; c != from; c = came[static_cast<std::size_t>(c)]) path.push_back(c);
+    path.push_back(from);
+    return path;
+  }
   std::vector<int> FloorCells() const {
     std::vector<int> floor;
     for (int i = 0; i < w * h; ++i)
@@ -176,7 +197,8 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       floor += map.Floor(y * w + x);
-      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)]) at(x, y) = '#', ++filled;
+      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)])
+        at(x, y) = '#', ++filled;
       if (at(x, y) != ' ')
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
@@ -193,7 +215,7 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
 // between pulls; the player's last place is the start.
 std::vector<std::string> MakeLevel(const Options& o, Random& random) {
   std::vector<Room> rooms;
-  const Map map = Layout(o, random, rooms);
+  Map map = Layout(o, random, rooms);
   const std::vector<int> floor = map.FloorCells();
   if (static_cast<int>(floor.size()) < o.boxes * 2 + 2) return {};
   const std::size_t size = map.cells.size();
@@ -219,6 +241,12 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
   int player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
 
   auto is_free = [&](int i) { return map.Floor(i) && !box[static_cast<std::size_t>(i)]; };
+  // The cells that the level's own solution (these pulls played forwards) walks or pushes over.
+  std::vector<char> used(size, 0);
+  for (int cell : floor) used[static_cast<std::size_t>(cell)] = box[static_cast<std::size_t>(cell)];
+  auto walk = [&](int from, int to) {
+    for (int c : map.Path(from, to, box)) used[static_cast<std::size_t>(c)] = 1;
+  };
   const int rounds = o.boxes * 6;
   std::vector<int> reach;
   for (int round = 0; round < rounds; ++round) {
@@ -241,15 +269,32 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
     const Pull pull = pulls[static_cast<std::size_t>(random.Below(static_cast<int>(pulls.size())))];
     const int step = map.steps[pull.dir];
     int b = pull.box;
+    // The walk before the first pull comes after the last push: the solution never makes it.
+    if (round > 0) walk(player, b + step);
     for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
       box[static_cast<std::size_t>(b)] = 0;
       box[static_cast<std::size_t>(b + step)] = 1;
       b += step;
       player = b + step;
+      used[static_cast<std::size_t>(b)] = used[static_cast<std::size_t>(player)] = 1;
     }
   }
   reach = map.Reach(player, box);
-  player = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
+  const int start = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
+  walk(start, player);
+  player = start;
+  // Floor the solution never uses becomes wall, as much of it as asked: the solution still
+  // works and none shorter appears, but open space that only eased the puzzle is gone.
+  if (o.trim > 0) {
+    for (int cell : floor)
+      if (!used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
+        map.At(cell) = kSolid;
+    const std::vector<char> none(size, 0);
+    std::vector<char> kept(size, 0);
+    for (int c : map.Reach(player, none)) kept[static_cast<std::size_t>(c)] = 1;
+    for (int cell : floor)
+      if (!kept[static_cast<std::size_t>(cell)]) map.At(cell) = kSolid;
+  }
   return Render(map, box, goal, player);
 }
 
@@ -275,6 +320,7 @@ const std::vector<Bound>& Bounds() {
       {"--min-pushes", &Options::min_pushes, 0, 999},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
+      {"--trim", &Options::trim, 0, 100},
   };
   return bounds;
 }
@@ -351,7 +397,7 @@ Level Generate(const Options& options) {
     const int score = result.pushes + 2 * (result.pushes - result.bound);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, result.pushes - result.bound, t};
+    best = {rows, result.pushes, result.pushes - result.bound, t, result.nodes};
   }
   return best;
 }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& row : level.rows) std::printf("%s\n", row.c_str());
-  std::fprintf(stderr, "%d pushes, %d of them beyond the boxes' own ways (try %d)\n", level.pushes,
-               level.detour, level.try_number);
+  std::fprintf(stderr, "%d pushes, %d of them beyond the boxes' own ways (try %d, %zu positions)\n",
+               level.pushes, level.detour, level.try_number, level.nodes);
   return 0;
 }
