@@ -6,6 +6,7 @@
 #include "check/generator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -321,6 +322,7 @@ const std::vector<Bound>& Bounds() {
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
       {"--trim", &Options::trim, 0, 100},
+      {"--seconds", &Options::seconds, 1, 3600},
   };
   return bounds;
 }
@@ -377,7 +379,14 @@ Level Generate(const Options& options) {
   Random random(options.seed);
   Level best;
   int best_score = -1;
+  const auto start = std::chrono::steady_clock::now();
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Level none;
+  none.out_of_time = true;
   for (int t = 1; t <= options.tries; ++t) {
+    if (spent() >= options.seconds) return none;
     const std::vector<std::string> rows = MakeLevel(options, random);
     if (rows.empty()) continue;
     sokoban::Board board;
@@ -386,10 +395,14 @@ Level Generate(const Options& options) {
         board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
     board.row_count = static_cast<std::int16_t>(rows.size());
     board.width = static_cast<std::int16_t>(rows.back().size());
-    // A node bound and no time bound: a slower machine must give the same level.
+    // The node bound decides which tries count; the time bound only ends them all, so that a
+    // slower machine gives the same level or none.
     sokoban::SolveLimits limits;
     limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    limits.max_seconds = std::max(0.001, options.seconds - spent());
     const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
+      return none;
     if (result.status != sokoban::SolveStatus::kSolved) continue;
     if (result.pushes < options.min_pushes) continue;
     // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
