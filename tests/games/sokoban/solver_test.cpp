@@ -184,7 +184,7 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
 
 // The fewest pushes of each shipped level, as the README's level table gives them.
 constexpr int kFewestPushes[sokoban::kLastLevel] = {
-    2, 3, 6, 7, 9, 12, 13, 13, 17, 20, 21, 24, 25, 28, 29, 30, 31, 33, 35, 37, 42, 45, 46, 59, 101};
+    2, 3, 6, 7, 9, 12, 13, 13, 17, 20, 21, 24, 25, 28, 29, 30, 31, 33, 35, 37, 42, 44, 46, 59, 101};
 
 // The recorded solutions kept with these tests: line N holds level N's keys.
 std::vector<std::string> RecordedSolutions() {
