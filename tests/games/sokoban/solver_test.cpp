@@ -211,9 +211,14 @@ TEST_P(SokobanLevelTest, IsSolvedInItsFewestPushesAndTheRecordedSolutionToo) {
       recorded.size() >= static_cast<std::size_t>(level) ? recorded[level - 1] : "";
   board = start;
   const sokoban_test::Replay replay = ReplayKeys(board, keys);
-  EXPECT_EQ(replay.keys, static_cast<int>(keys.size()));
-  EXPECT_EQ(replay.pushes, result.pushes) << "a solution to record as line " << level << ":\n"
-                                          << result.moves;
+  // Solved by its last key, in the fewest pushes.
+  EXPECT_TRUE(replay.keys == static_cast<int>(keys.size()) && replay.pushes == result.pushes)
+      << (replay.keys < 0 ? "the recorded keys do not solve it"
+                          : "the recorded keys solve it after " + std::to_string(replay.keys) +
+                                " of " + std::to_string(keys.size()) + " keys, in " +
+                                std::to_string(replay.pushes) + " pushes")
+      << "; a solution to record as line " << level << ":\n"
+      << result.moves;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SokobanLevelTest, ::testing::Range(1, sokoban::kLastLevel + 1));
