@@ -26,7 +26,7 @@ TEST(SplitRows, LineEndsAndCode26) {
        {"ab", "cd"}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(labyrinth::SplitRows(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(grid_game::SplitRows(c.text), c.want) << c.text;
 }
 
 TEST(CheckLevel, SoundLevelsPass) {
@@ -56,10 +56,10 @@ TEST(CheckLevel, RefusesBrokenLevelsWithAReason) {
       {"start on the edge", {"o+#", "###"}, "edge at row 1 column 1"},
   };
   for (const Case& c : cases) {
-    Rows problems = labyrinth::CheckLevel(c.rows);
+    auto problems = labyrinth::CheckLevel(c.rows);
     ASSERT_FALSE(problems.empty()) << c.why;
-    EXPECT_NE(problems.front().find(c.problem), std::string::npos)
-        << c.why << ": " << problems.front();
+    EXPECT_NE(problems.front().what.find(c.problem), std::string::npos)
+        << c.why << ": " << problems.front().what;
   }
 }
 
