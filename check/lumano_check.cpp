@@ -40,9 +40,10 @@ constexpr int kBattleRow = 11;  // a battle writes its text from this row
 constexpr int kMaxWords = 100;
 constexpr std::size_t kMaxWordLength = 20;
 constexpr int kMaxAttacks = 50;
-// No data file of the games comes near this; a larger one is not read, so that no file (a
-// device, a runaway file) can keep the check from ending.
-constexpr std::size_t kMaxFileBytes = 4u << 20;
+// No data file of the games comes near this (a full level is under 2 KiB); a larger one is not
+// checked, so that no runaway file can keep the check from ending or fill the memory with
+// problems that are never shown.
+constexpr std::size_t kMaxFileBytes = 64u << 10;
 // Enough for an author to start mending; the rest of a broken file is counted in one line.
 constexpr int kShownPerFile = 20;
 
@@ -133,7 +134,7 @@ bool ReadFile(FileReport& report, std::string& text) {
     return false;
   }
   if (text.size() > kMaxFileBytes) {
-    report.Add(0, "larger than 4 MiB: not checked");
+    report.Add(0, "larger than 64 KiB: not checked");
     return false;
   }
   return true;
