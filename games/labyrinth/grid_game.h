@@ -43,8 +43,8 @@ char TranslateKey(int key);
 
 // Opens the help file, clears the screen and writes each line whole, character by character
 // through `glyph`, each followed by a line end. Opening first means a missing file leaves the
-// screen as it was when the program ends. A failure in it is reported at `where`, the game's own
-// help step, so the two games' help screens keep places of their own.
+// screen as it was when the program ends. A failure is reported at the caller's place, so each
+// game's help has its own.
 void ShowHelp(std::string_view path, char (*glyph)(char),
               std::source_location where = std::source_location::current());
 
