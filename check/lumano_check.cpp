@@ -36,7 +36,7 @@ using grid_game::Count;
 constexpr std::size_t kLineLimit = 255;
 constexpr std::size_t kScreenCols = 80;
 constexpr std::size_t kScreenRows = 25;
-constexpr int kBattleRow = 11;  // a battle writes its text from this row
+constexpr std::size_t kBattleRow = 11;  // a battle writes its text from this row
 constexpr int kMaxWords = 100;
 constexpr std::size_t kMaxWordLength = 20;
 constexpr int kMaxAttacks = 50;
@@ -155,23 +155,29 @@ void CheckLineLimit(FileReport& report, const std::vector<std::string>& rows) {
                                               " characters; only the first 255 show");
 }
 
-// A help or rules screen: each line is written and ended, so 24 lines fill the screen (a 25th
-// scrolls the first away) and a line of 80 characters or more wraps. `cuts`: the game keeps only
-// the first 255 characters of a line.
-void CheckScreen(const std::string& file, bool cuts) {
-  FileReport report(file);
-  std::vector<std::string> rows;
-  if (!ReadRows(report, rows)) return;
-  if (rows.size() >= kScreenRows)
-    report.Add(static_cast<int>(kScreenRows),
-               std::to_string(rows.size()) + " lines; the screen shows 24 before it scrolls");
+// Text shown line by line from row 1: each line is written and ended, so a line of 80 characters
+// or more wraps, and only lines above `stop_row` may be used (for a screen, a 25th line's end
+// scrolls the first away). `cuts`: the game keeps only the first 255 characters of a line.
+// Problems come in the order of their lines.
+void CheckFits(FileReport& report, const std::vector<std::string>& rows, std::size_t stop_row,
+               const std::string& too_many, bool cuts) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 == stop_row)
+      report.Add(static_cast<int>(i + 1), std::to_string(rows.size()) + " lines; " + too_many);
     if (rows[i].size() < kScreenCols) continue;
     std::string what =
         "line of " + std::to_string(rows[i].size()) + " characters wraps; at most 79";
     if (cuts && rows[i].size() > kLineLimit) what += ", and only the first 255 show";
     report.Add(static_cast<int>(i + 1), what);
   }
+}
+
+// A help or rules screen fits 80 x 25 without scrolling.
+void CheckScreen(const std::string& file, bool cuts) {
+  FileReport report(file);
+  std::vector<std::string> rows;
+  if (ReadRows(report, rows))
+    CheckFits(report, rows, kScreenRows, "the screen shows 24 before it scrolls", cuts);
 }
 
 void CheckWords(const std::string& file) {
@@ -202,14 +208,9 @@ void CheckLabyrinthLevel(const std::string& file) {
 void CheckPicture(const std::string& file) {
   FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(report, rows)) return;
-  if (static_cast<int>(rows.size()) >= kBattleRow)
-    report.Add(kBattleRow, std::to_string(rows.size()) +
-                               " lines; a picture must end above row 11, where the battle writes");
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].size() >= kScreenCols)
-      report.Add(static_cast<int>(i + 1),
-                 "line of " + std::to_string(rows[i].size()) + " characters wraps; at most 79");
+  if (ReadRows(report, rows))
+    CheckFits(report, rows, kBattleRow, "a picture must end above row 11, where the battle writes",
+              /*cuts=*/false);
 }
 
 void CheckAttacks(const std::string& file) {

@@ -77,9 +77,9 @@ def broken_files(check, data, tmp):
                for c in range(1, 21)]
     want = [
         "Krizickruzic/pravila.txt: not a plain file: the game could wait on it for ever",
-        "vjesalo/Pravila.txt:25: 25 lines; the screen shows 24 before it scrolls",
         "vjesalo/Pravila.txt:3: line of 300 characters wraps; at most 79, and only the first 255 "
         "show",
+        "vjesalo/Pravila.txt:25: 25 lines; the screen shows 24 before it scrolls",
         "vjesalo/rijeci.txt:2: word of 25 characters; at most 20",
         "vjesalo/rijeci.txt:3: a \"*\" stays hidden for ever: the word cannot be guessed",
         # Labirint writes a help line whole: no cut to warn of.
