@@ -185,8 +185,6 @@ void CheckWords(const std::string& file) {
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
   if (rows.empty()) report.Add(0, "no words: there is nothing to guess");
-  if (static_cast<int>(rows.size()) > kMaxWords)
-    report.Add(kMaxWords + 1, std::to_string(rows.size()) + " lines; only the first 100 are words");
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kMaxWords); ++i) {
     const std::string& word = rows[i];
     int line = static_cast<int>(i + 1);
@@ -195,6 +193,8 @@ void CheckWords(const std::string& file) {
     if (word.find('*') != std::string::npos)
       report.Add(line, "a \"*\" stays hidden for ever: the word cannot be guessed");
   }
+  if (static_cast<int>(rows.size()) > kMaxWords)
+    report.Add(kMaxWords + 1, std::to_string(rows.size()) + " lines; only the first 100 are words");
 }
 
 void CheckLabyrinthLevel(const std::string& file) {
@@ -218,9 +218,9 @@ void CheckAttacks(const std::string& file) {
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
   if (rows.empty()) report.Add(0, "no attack names");
+  CheckLineLimit(report, rows);
   if (static_cast<int>(rows.size()) > kMaxAttacks)
     report.Add(kMaxAttacks + 1, std::to_string(rows.size()) + " lines; only the first 50 are used");
-  CheckLineLimit(report, rows);
 }
 
 // `solve_seconds` 0: the level's form is checked, the solver is not asked.

@@ -56,7 +56,7 @@ def broken_files(check, data, tmp):
     os.mkfifo(os.path.join(d, "Krizickruzic", "pravila.txt"))  # opening it would wait for ever
     write(os.path.join(d, "vjesalo", "Pravila.txt"),
           "Pravila\n\n" + "r" * 300 + "\n" + "line\n" * 22)
-    write(os.path.join(d, "vjesalo", "rijeci.txt"), "kuca\n" + "a" * 25 + "\nzv*ijezda\n")
+    write(os.path.join(d, "vjesalo", "rijeci.txt"), "kuca\n" + "a" * 25 + "\nzv*ijezda\n" + "rijec\n" * 98)
     write(os.path.join(lab, "help.txt"), "Help\n" + "h" * 300 + "\n")
     write(os.path.join(lab, "lvl2.txt"), "#####\n#o.+#\n###\n")
     write(os.path.join(lab, "lvl3.txt"), "#######\n#o.#.+#\n#######\n")
@@ -72,6 +72,7 @@ def broken_files(check, data, tmp):
     os.remove(os.path.join(lab, "4attack.txt"))
     os.mkdir(os.path.join(lab, "4attack.txt"))  # a folder where a file should be
     write(os.path.join(lab, "7attack.txt"), "")
+    write(os.path.join(lab, "8attack.txt"), "Bite\n" + "x" * 256 + "\n" + "Claw\n" * 49)
 
     unknown = ["labirint/lvl5.txt:1: row 1 column %d: unknown character code %d" % (c, 127 + c)
                for c in range(1, 21)]
@@ -82,6 +83,7 @@ def broken_files(check, data, tmp):
         "vjesalo/Pravila.txt:25: 25 lines; the screen shows 24 before it scrolls",
         "vjesalo/rijeci.txt:2: word of 25 characters; at most 20",
         "vjesalo/rijeci.txt:3: a \"*\" stays hidden for ever: the word cannot be guessed",
+        "vjesalo/rijeci.txt:101: 101 lines; only the first 100 are words",
         # Labirint writes a help line whole: no cut to warn of.
         "labirint/help.txt:2: line of 300 characters wraps; at most 79",
         "labirint/lvl2.txt:1: row 1 has 5 characters, the last row 3",
@@ -101,8 +103,10 @@ def broken_files(check, data, tmp):
         "labirint/5.txt:11: 12 lines; a picture must end above row 11, where the battle writes",
         "labirint/6.txt:1: line of 80 characters wraps; at most 79",
         "labirint/7attack.txt: no attack names",
+        "labirint/8attack.txt:2: line of 256 characters; only the first 255 show",
+        "labirint/8attack.txt:51: 51 lines; only the first 50 are used",
         "sokoban: the folder is missing (the game would stop with runtime error 3)",
-        "142 problems",
+        "145 problems",
     ]
     code, out, _ = run(check, "--no-solve", d, timeout=60)
     expect(code == 1, "broken files: status %d, not 1" % code)
