@@ -124,10 +124,16 @@ bool ReadFile(FileReport& report, std::string& text) {
     while (!in.Eof() && text.size() <= kMaxFileBytes) text += in.ReadChar();
     in.Close();
   } catch (const con::RuntimeError& error) {
-    if (error.code == con::kPathNotFound) {
+    struct stat folder_st;
+    const bool folder_there = stat(folder.c_str(), &folder_st) == 0;
+    if (error.code == con::kPathNotFound && !(folder_there && S_ISDIR(folder_st.st_mode))) {
       g_missing_folders.insert(folder);
       FileReport folder_report(folder);
-      folder_report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
+      folder_report.Add(0, std::string(folder_there ? "not a folder" : ErrorName(error.code)) +
+                               GameStops(error.code));
+    } else if (error.code == con::kPathNotFound) {
+      // The folder is there: a link that leads nowhere (a loop) or a name too long.
+      report.Add(0, "its path cannot be followed" + GameStops(error.code));
     } else {
       report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
     }

@@ -66,6 +66,8 @@ def broken_files(check, data, tmp):
     write(os.path.join(lab, "lvl7.txt"), "####\n#o+#\n" + "#..#\n" * 21 + "####\n")
     write(os.path.join(lab, "lvl8.txt"), "#" * 85 + "\n#o+" + "." * 81 + "#\n" + "#" * 85)
     write(os.path.join(lab, "lvl9.txt"), ("#" * 79 + "\r\n") * 900)
+    os.remove(os.path.join(lab, "lvl10.txt"))
+    os.symlink("lvl10.txt", os.path.join(lab, "lvl10.txt"))  # a link to itself
     write(os.path.join(lab, "5.txt"), "x\n" * 12)
     write(os.path.join(lab, "6.txt"), "y" * 80 + "\n")
     os.remove(os.path.join(lab, "1attack.txt"))
@@ -98,6 +100,8 @@ def broken_files(check, data, tmp):
         "labirint/lvl7.txt:24: 24 rows, not 1 to 23",
         "labirint/lvl8.txt:3: width 85, not 1 to 79",
         "labirint/lvl9.txt: larger than 64 KiB: not checked",
+        "labirint/lvl10.txt: its path cannot be followed (the game would stop with runtime "
+        "error 3)",
         "labirint/1attack.txt: the file is missing (the game would stop with runtime error 2)",
         "labirint/4attack.txt: it may not be read (the game would stop with runtime error 5)",
         "labirint/5.txt:11: 12 lines; a picture must end above row 11, where the battle writes",
@@ -106,7 +110,7 @@ def broken_files(check, data, tmp):
         "labirint/8attack.txt:2: line of 256 characters; only the first 255 show",
         "labirint/8attack.txt:51: 51 lines; only the first 50 are used",
         "sokoban: the folder is missing (the game would stop with runtime error 3)",
-        "145 problems",
+        "146 problems",
     ]
     code, out, _ = run(check, "--no-solve", d, timeout=60)
     expect(code == 1, "broken files: status %d, not 1" % code)
@@ -115,7 +119,7 @@ def broken_files(check, data, tmp):
 
 def broken_sokoban(check, data, tmp):
     """Sokoban levels broken in form and in play, with the solver asked; the other folders are
-    gone, one line each."""
+    gone (or a file), one line each."""
     d = os.path.join(tmp, "sokoban")
     os.makedirs(os.path.join(d, "sokoban"))
     one_push = "#####\n#o*+#\n#####\n"
@@ -127,6 +131,7 @@ def broken_sokoban(check, data, tmp):
         write(os.path.join(d, "sokoban", "lvl%d.txt" % n), text)
 
     write(os.path.join(d, "sokoban", "help.txt"), "s" * 300 + "\nHelp\n")
+    write(os.path.join(d, "vjesalo"), "a file where the folder should be\n")
     level(4, "#####\n#o*+#\n#.*.#\n#####\n")
     level(5, "######\n#o..+#\n#*...#\n######\n")  # a box in a corner never moves again
     level(6, "#####\n#o*+#\n#####\n#o..#\n#####\n")
@@ -144,7 +149,7 @@ def broken_sokoban(check, data, tmp):
     level(25, "".join("".join(row) + "\n" for row in room))
     want = [
         "Krizickruzic: the folder is missing (the game would stop with runtime error 3)",
-        "vjesalo: the folder is missing (the game would stop with runtime error 3)",
+        "vjesalo: not a folder (the game would stop with runtime error 3)",
         "labirint: the folder is missing (the game would stop with runtime error 3)",
         # Sokoban too writes a help line whole.
         "sokoban/help.txt:1: line of 300 characters wraps; at most 79",
