@@ -150,8 +150,11 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
   EXPECT_LE(lines.size(), 23u);
   const std::size_t width = lines[0].size();
   EXPECT_LE(width, 79u);
+  // "Level: N" is written over the first row and columns: they stay blank.
+  EXPECT_EQ(lines[0], std::string(width, ' '));
   int players = 0, boxes = 0, goals = 0;
   for (const std::string& line : lines) {
+    EXPECT_EQ(line.substr(0, 2), "  ") << line;
     EXPECT_EQ(line.size(), width) << line;
     for (char ch : line) {
       EXPECT_NE(std::string("#. oO+*x").find(ch), std::string::npos) << int(ch);
