@@ -36,6 +36,7 @@ State& S() {
 }
 
 // The console calls this while it waits, so the window keeps answering its window manager.
+// Once the window is gone (closed, killed, its display lost) the console waits on its own again.
 void PumpWindow() {
   graph::window::Pump(S().surface);
   if (!graph::window::IsOpen()) con::SetIdleHook(nullptr);
@@ -45,7 +46,9 @@ void PumpWindow() {
 void ShowChanges() {
   State& s = S();
   graph::Rect changed = s.surface.TakeChanged();
-  if (graph::window::IsOpen()) graph::window::Show(s.surface, changed);
+  if (!graph::window::IsOpen()) return;
+  graph::window::Show(s.surface, changed);
+  if (!graph::window::IsOpen()) con::SetIdleHook(nullptr);
 }
 
 }  // namespace
@@ -79,7 +82,8 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view font_d
   if (desktop && graph::window::Open(s.surface)) {
     s.driver = graph::window::DriverName();
     s.surface.TakeChanged();  // opening painted all of it
-    con::SetIdleHook(PumpWindow);
+    // The console's waits sleep until a key or a window event (or the wait's end) then.
+    con::SetIdleHook(PumpWindow, graph::window::WakeFd());
   }
 }
 

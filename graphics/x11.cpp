@@ -7,7 +7,26 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+
 namespace graph::window {
+namespace {
+
+std::atomic<bool> lost{false};
+
+// Xlib's default prints "XIO: fatal IO error" on standard error, which is the player's terminal.
+int QuietIoError(Display*) {
+  lost = true;
+  return 0;
+}
+
+// Xlib's default ends the program. Returning instead leaves the connection marked broken, so
+// later Xlib calls on it return at once; the window module then makes none.
+void KeepRunning(Display*, void*) {
+  lost = true;
+}
+
+}  // namespace
 
 void MarkNotUserActivated(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -31,6 +50,21 @@ void MarkNotUserActivated(SDL_Window* window) {
   Atom protocols[] = {XInternAtom(display, "WM_DELETE_WINDOW", False),
                       XInternAtom(display, "_NET_WM_PING", False)};
   XSetWMProtocols(display, info.info.x11.window, protocols, 2);
+}
+
+void QuietConnectionErrors() {
+  XSetIOErrorHandler(QuietIoError);
+}
+
+int WatchConnection(Display* display) {
+  // SDL sets handlers of its own as it starts; these must be the ones in force.
+  XSetIOErrorHandler(QuietIoError);
+  XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+  return ConnectionNumber(display);
+}
+
+bool ConnectionLost() {
+  return lost;
 }
 
 }  // namespace graph::window

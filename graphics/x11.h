@@ -2,6 +2,7 @@
 #pragma once
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace graph::window {
 
@@ -9,5 +10,13 @@ namespace graph::window {
 // moving the keyboard focus to it, and marks it as never taking input, so a click on it leaves the
 // focus where it is too. Does nothing for other window systems.
 void MarkNotUserActivated(SDL_Window* window);
+
+// Xlib's report of a lost connection goes nowhere instead of to standard error (the terminal).
+void QuietConnectionErrors();
+// From now on a lost connection of `display` (the server gone, the client killed) does not end
+// the program: Xlib only notes it, and ConnectionLost() turns true for good. Returns the
+// connection's socket, readable when events arrive.
+int WatchConnection(_XDisplay* display);
+bool ConnectionLost();
 
 }  // namespace graph::window

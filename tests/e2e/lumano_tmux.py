@@ -7,6 +7,8 @@ import subprocess
 import tempfile
 import time
 
+import xdesktop
+
 # Terminal colour index (SGR 30-37) -> the console's colour number: the terminal counts red as 1,
 # the console counts blue as 1.
 _TERMINAL_TO_CONSOLE = {0: 0, 1: 4, 2: 2, 3: 6, 4: 1, 5: 5, 6: 3, 7: 7}
@@ -208,47 +210,29 @@ class Session:
 
 
 class Display:
-    """A virtual X display (Xvfb) with a window manager (openbox)."""
+    """A virtual X display (Xvfb) with a window manager (openbox), started by xdesktop."""
 
     def __init__(self, width=1280, height=1024):
         self.width, self.height = width, height
-        self.procs = []
+        self.desktop = xdesktop.XDesktop(width, height)
         self.name = None
 
     def __enter__(self):
-        for tool in ("Xvfb", "openbox", "xwd", "convert"):
+        for tool in ("xwd", "convert"):
             check(shutil.which(tool), "%s is not installed" % tool)
-        # Xvfb picks a free display number itself and tells it on a pipe, so tests running side by
-        # side never race for one.
-        read_end, write_end = os.pipe()
-        self.procs.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 10
-        while not number.endswith(b"\n"):
-            check(time.time() < deadline, "Xvfb did not start")
-            chunk = os.read(read_end, 16)
-            check(chunk, "Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.name = ":%d" % int(number)
-        env = dict(os.environ, DISPLAY=self.name)
-        self.procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        time.sleep(0.5)
+        self.desktop.__enter__()
+        self.name = self.desktop.name
         return self
 
     def __exit__(self, *exc):
-        for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-        return False
+        return self.desktop.__exit__(*exc)
+
+    def kill_server(self):
+        """The X server goes away at once, as when the desktop session ends."""
+        self.desktop.kill_server()
+
+    def window_geometry(self, name_part="LuMaNo"):
+        return window_geometry(self.name, name_part)
 
     def env(self):
         return dict(os.environ, DISPLAY=self.name)

@@ -14,15 +14,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "console/console.h"
 #include "graphics/graph.h"
 
 namespace {
 
-// A console without a screen: keys are the bytes of standard input, waits are real, and the idle
-// hook runs all the time the program waits, as it does on the player's terminal.
+// A console without a screen: keys are the bytes of standard input and waits are real. Like the
+// player's terminal, it runs the idle hook before each sleep, and sleeps until a byte, the hook's
+// descriptor or the wait's end (in 10 ms slices when the hook gives no descriptor).
 class PipeBackend final : public con::Backend {
  public:
   int Cols() const override { return 80; }
@@ -30,26 +30,41 @@ class PipeBackend final : public con::Backend {
   void Present(const con::Window&) override {}
   con::KeyEvent NextKey() override {
     for (;;) {
-      pollfd in{STDIN_FILENO, POLLIN, 0};
-      if (poll(&in, 1, 10) > 0) {
+      if (Wait(-1)) {
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) std::exit(3);  // the test went away
         return {byte, false};
       }
-      con::RunIdleHook();
     }
   }
   void Sleep(int ms) override {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::uint64_t end = TickMs() + static_cast<std::uint64_t>(ms);
+    for (std::uint64_t now = TickMs(); now < end; now = TickMs()) {
       con::RunIdleHook();
+      pollfd wake{con::IdleWakeFd(), POLLIN, 0};
+      poll(&wake, wake.fd >= 0 ? 1 : 0, Slice(static_cast<int>(end - now)));
     }
+    con::RunIdleHook();
   }
   std::uint64_t TickMs() override {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
+  }
+
+ private:
+  // Without a descriptor to wake on, the hook is run every 10 ms.
+  static int Slice(int ms) {
+    if (con::HasIdleHook() && con::IdleWakeFd() < 0) return ms < 0 || ms > 10 ? 10 : ms;
+    return ms;
+  }
+  // Runs the hook, then sleeps until standard input has a byte (true), the hook's descriptor
+  // wakes it or `ms` ends (false); -1 waits without end.
+  static bool Wait(int ms) {
+    con::RunIdleHook();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {con::IdleWakeFd(), POLLIN, 0}};
+    int count = fds[1].fd >= 0 ? 2 : 1;
+    return poll(fds, static_cast<nfds_t>(count), Slice(ms)) > 0 && fds[0].revents != 0;
   }
 };
 

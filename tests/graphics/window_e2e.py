@@ -4,8 +4,9 @@
 Starts Xvfb and openbox, puts the keyboard focus on a small xlogo window, runs the window driver
 and checks with X tools and screenshots that the window is maximized, leaves the focus where it
 was (also when clicked), shows the surface pixel for pixel in the palette's colours, shows each
-drawing at once, repaints what another window uncovered, reopens blank, and lets the player close
-it while the program goes on.
+drawing at once, repaints what another window uncovered, sleeps while nothing happens, reopens
+blank, lets the player close it while the program goes on, and outlives the loss of its X
+connection.
 
 Usage: window_e2e.py <window driver>
 """
@@ -20,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xdesktop  # noqa: E402
+
 SCREEN = (1280, 1024)
 PALETTE = [
     (0, 0, 0), (0, 0, 168), (0, 168, 0), (0, 168, 168),
@@ -27,7 +31,8 @@ PALETTE = [
     (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
     (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252),
 ]
-TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwininfo", "xlogo"]
+TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwininfo", "xlogo",
+         "xkill"]
 # Generous limits for things to happen on a loaded machine; nothing is timed against them.
 PATIENCE = 20.0
 
@@ -64,6 +69,7 @@ class Session:
         self.env.pop("SDL_VIDEODRIVER", None)
         self.driver = None
         self.driver_err = None
+        self.desktop = None
 
     # --- processes -------------------------------------------------------------------------
 
@@ -95,22 +101,14 @@ class Session:
                 process.wait()
         if self.driver_err:
             self.driver_err.close()
+        if self.desktop:
+            self.desktop.stop()
 
     def start_x(self):
-        # Xvfb picks a free display number itself and writes it to the pipe; -bs leaves it without
-        # backing store, so uncovered windows must repaint themselves.
-        read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                    "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-bs"], pass_fds=(write_end,))
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], PATIENCE)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        check(number.isdigit(), "Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-        self.spawn(["openbox"])
-        wait_for("openbox", lambda: "window id" in self.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")[1])
+        # Without backing store uncovered windows must repaint themselves.
+        self.desktop = xdesktop.XDesktop(*SCREEN, backing_store=False, patience=PATIENCE * 3)
+        self.desktop.start()
+        self.env["DISPLAY"] = self.desktop.name
 
     # --- window queries --------------------------------------------------------------------
 
@@ -150,6 +148,17 @@ class Session:
         self.driver_err = open(os.path.join(self.work, "driver.err"), "w+b")
         self.driver = self.spawn([self.driver_path, self.dump], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, stderr=self.driver_err)
+
+    def driver_switches(self):
+        """The times the driver has gone to sleep so far (its main thread)."""
+        with open("/proc/%d/status" % self.driver.pid) as f:
+            return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+
+    def driver_cpu(self):
+        """Seconds of processor time the driver has used so far."""
+        with open("/proc/%d/stat" % self.driver.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def send(self, key):
         self.driver.stdin.write(key.encode())
@@ -298,6 +307,13 @@ def test(s):
     wait_for("the uncovered part repainted", lambda: not mismatches(
         s.screenshot(), origin, view, surface, skip=[logo_frame]))
 
+    # Idle with the window open, the program sleeps until a window event or a key arrives: its
+    # pump leaves nothing queued and needs no periodic call.
+    before = s.driver_switches()
+    time.sleep(2)
+    woken = s.driver_switches() - before
+    check(woken <= 10, "the idle program woke %d times in 2 s with its window open" % woken)
+
     # Each drawing call shows at once, even while the program then does not wait or pump.
     s.send("p")
     s.expect("drawn")
@@ -331,6 +347,29 @@ def test(s):
     check(shown == "0", "the library still reports a window")
     check(colour == "2", "drawing after the window went did not reach the surface")
 
+    # The window's X connection killed: the window is gone as if closed, the program goes on,
+    # sleeps, and the next opening gives the surface alone; it still ends cleanly and silently.
+    s.send("r")
+    s.ready("second")
+    window = wait_for("the reopened window", lambda: s.find("LuMaNo"))
+    s.out("xkill", "-id", str(window))
+    wait_for("the killed window to go", lambda: s.find("LuMaNo") is None)
+    s.send("d")
+    shown, colour = s.expect("alive")
+    check(shown == "0", "the library still reports the killed window")
+    check(colour == "2", "drawing after the connection went did not reach the surface")
+    cpu = s.driver_cpu()
+    before = s.driver_switches()
+    time.sleep(2)
+    check(s.driver_cpu() - cpu < 0.2, "the program spins after losing its connection")
+    woken = s.driver_switches() - before
+    check(woken <= 10, "the program woke %d times in 2 s after losing its connection" % woken)
+    s.send("r")
+    fields = s.expect("ready")
+    check(fields[0] == "second" and fields[4] == "0", "reopened after the loss: %s" % fields)
+    s.send("d")
+    check(s.expect("alive") == ["0", "2"], "drawing after the loss")
+
     s.send("q")
     s.expect("bye")
     check(s.driver.wait(timeout=PATIENCE) == 0, "driver did not end with status 0")
@@ -353,7 +392,7 @@ def main():
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         try:
             test(session)
-        except Failure as failure:
+        except (Failure, xdesktop.Error) as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:

@@ -1,0 +1,149 @@
+"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it."""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+# How long Xvfb and openbox get to come up on a loaded machine; nothing is timed against it.
+PATIENCE = 60.0
+
+
+class Error(AssertionError):
+    pass
+
+
+class XDesktop:
+    """Xvfb on a display number of its own choosing, then openbox, ready once openbox has said so
+    on the root window. Their output is kept in a file and given with every failure."""
+
+    def __init__(self, width=1280, height=1024, backing_store=True, patience=PATIENCE):
+        self.width, self.height = width, height
+        self.backing_store = backing_store
+        self.patience = patience
+        self.name = None
+        self.xvfb = None
+        self.wm = None
+        self.log_path = None
+        self._log = None
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def env(self, base=None):
+        env = dict(os.environ if base is None else base, DISPLAY=self.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def output(self):
+        """What Xvfb and openbox have written so far."""
+        if not self.log_path:
+            return ""
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def fail(self, message):
+        raise Error("%s\n--- Xvfb and openbox said:\n%s" % (message, self.output().rstrip()))
+
+    def start(self):
+        for tool in ("Xvfb", "openbox", "xprop"):
+            if not shutil.which(tool):
+                raise Error("%s is not installed (packages xvfb openbox x11-utils)" % tool)
+        handle, self.log_path = tempfile.mkstemp(prefix="lumano-xdesktop-", suffix=".log")
+        self._log = os.fdopen(handle, "wb")
+        # Xvfb picks a free display number itself and tells it on a pipe, so tests running side by
+        # side never race for one.
+        read_end, write_end = os.pipe()
+        args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+        if not self.backing_store:
+            args.append("-bs")  # uncovered windows must repaint themselves
+        self.xvfb = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=subprocess.STDOUT)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + self.patience
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready = select.select([read_end], [], [], max(left, 0))[0]
+                if not ready:
+                    self.fail("Xvfb gave no display number within %ss" % self.patience)
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    self.fail("Xvfb ended (status %s) before giving a display number"
+                              % self.xvfb.poll())
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.name = ":%d" % int(number)
+        self.wm = subprocess.Popen(["openbox"], env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=self._log, stderr=subprocess.STDOUT)
+        self.wait_for_wm(deadline)
+
+    def wm_name(self):
+        """The name the running window manager gives itself on the root window, or None."""
+        root = self.xprop("-root", "_NET_SUPPORTING_WM_CHECK")
+        if "window id #" not in root:
+            return None
+        check_window = root.split("window id #", 1)[1].split()[0]
+        named = self.xprop("-id", check_window, "_NET_WM_NAME")
+        if "=" not in named:
+            return None
+        return named.split("=", 1)[1].strip().strip('"')
+
+    def wait_for_wm(self, deadline):
+        while not self.wm_name():
+            if self.wm.poll() is not None:
+                self.fail("openbox ended with status %s" % self.wm.returncode)
+            if self.xvfb.poll() is not None:
+                self.fail("Xvfb ended with status %s" % self.xvfb.returncode)
+            if time.monotonic() > deadline:
+                self.fail("openbox did not manage the display within %ss" % self.patience)
+            time.sleep(0.05)
+
+    def xprop(self, *args):
+        try:
+            done = subprocess.run(["xprop", "-display", self.name] + list(args),
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                  timeout=self.patience)
+        except subprocess.TimeoutExpired:
+            return ""
+        return done.stdout if done.returncode == 0 else ""
+
+    def kill_server(self):
+        """The X server goes away at once, as when a desktop session ends."""
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.send_signal(signal.SIGKILL)
+            self.xvfb.wait()
+
+    def stop(self):
+        for proc in (self.wm, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.terminate()
+        for proc in (self.wm, self.xvfb):
+            if not proc:
+                continue
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        if self._log:
+            self._log.close()
+            self._log = None
+        if self.log_path:
+            os.unlink(self.log_path)
+            self.log_path = None
