@@ -98,6 +98,7 @@ def test_layout(root, build_dir, pkg, version, epoch):
         "usr/share/icons/hicolor/scalable/apps/lumano.svg",
         "usr/share/icons/hicolor/64x64/apps/lumano.png",
         "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
+        "usr/share/lintian/overrides/lumano",
     }
     if window_module_expected(build_dir):
         expected.add(PRIVATE + "/lumano-window.so")
@@ -174,13 +175,16 @@ def test_tools(root, pkg, unpacked):
 
 
 def test_play(unpacked, scratch):
-    # A line that shows only when the help file is read from the unpacked tree.
+    # A word that shows only when the help file is read from the unpacked tree: the first long
+    # word of the help text, overwritten in place so that the screen's layout stays as it is.
     help_file = os.path.join(unpacked, DATA, "labirint", "help.txt")
-    marker = "Read from the unpacked package"
     with open(help_file, "rb") as f:
         original = f.read()
+    word = re.search(rb"\b[A-Za-z]{8,}\b", original)
+    check(word is not None, "the help text has no word of eight letters")
+    marker = "UNPACKED" + "Q" * (len(word.group()) - 8)
     with open(help_file, "wb") as f:
-        f.write(marker.encode() + b"\r\n" + original)
+        f.write(original[:word.start()] + marker.encode() + original[word.end():])
     elsewhere = tempfile.mkdtemp(prefix="elsewhere-", dir=scratch)
     with Session(os.path.join(unpacked, "usr/games/lumano"), elsewhere) as s:
         s.wait_for("Koju igru zelite?")
