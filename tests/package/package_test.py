@@ -15,15 +15,9 @@ import traceback
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from lumano_tmux import Session, check  # noqa: E402
 
-APPSTREAM_ID = "example.lumano.LuMaNo"
+APPSTREAM_ID = "example.lumano.lumano"
 PRIVATE = "usr/lib/games/lumano"
 DATA = "usr/share/games/lumano"
-
-
-def window_module_expected(build_dir):
-    """The one place that decides whether the package must hold the window module: when the build
-    makes one next to the lumano program."""
-    return os.path.exists(os.path.join(build_dir, "lumano-window.so"))
 
 
 def run(args, **kw):
@@ -80,7 +74,7 @@ def test_reproducible(root, first, scratch):
     check(second.bytes == first.bytes, "a second build gives another package")
 
 
-def test_layout(root, build_dir, pkg, version, epoch):
+def test_layout(root, pkg, version, epoch):
     arch = run(["dpkg", "--print-architecture"]).stdout.strip()
     check(os.path.basename(pkg.path) == "lumano_%s_%s.deb" % (version, arch),
           "package file name: %s" % pkg.path)
@@ -98,10 +92,8 @@ def test_layout(root, build_dir, pkg, version, epoch):
         "usr/share/icons/hicolor/scalable/apps/lumano.svg",
         "usr/share/icons/hicolor/64x64/apps/lumano.png",
         "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
-        "usr/share/lintian/overrides/lumano",
+        "usr/share/lintian/overrides/lumano", PRIVATE + "/lumano-window.so",
     }
-    if window_module_expected(build_dir):
-        expected.add(PRIVATE + "/lumano-window.so")
     files = pkg.files()
     check(files == expected, "package files: missing %s, not expected %s"
           % (sorted(expected - files), sorted(files - expected)))
@@ -127,9 +119,9 @@ def test_layout(root, build_dir, pkg, version, epoch):
     depends, recommends = pkg.field("Depends"), pkg.field("Recommends")
     check(re.search(r"\blibncursesw6\b", depends) and re.search(r"\blibc6\b", depends),
           "Depends: %s" % depends)
-    if window_module_expected(build_dir):
-        check("libsdl2" in recommends and "libsdl2" not in depends,
-              "the window's libraries: Depends %r, Recommends %r" % (depends, recommends))
+    check(re.search(r"\blibsdl2-", recommends) and re.search(r"\blibx11-", recommends)
+          and "libsdl2" not in depends and "libx11" not in depends,
+          "the window's libraries: Depends %r, Recommends %r" % (depends, recommends))
 
     # One version everywhere, and the release date is the last commit's.
     date = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%Y-%m-%d")
@@ -168,10 +160,16 @@ def test_tools(root, pkg, unpacked):
     png = pkg.content["usr/share/icons/hicolor/64x64/apps/lumano.png"]
     check(png[:8] == b"\x89PNG\r\n\x1a\n" and png[16:24] == b"\0\0\0\x40\0\0\0\x40",
           "the PNG icon is not 64 x 64")
-    rendered = subprocess.run(["rsvg-convert", "-w", "64", "-h", "64",
-                               os.path.join(root, "packaging", "lumano.svg")],
-                              stdout=subprocess.PIPE, check=True).stdout
-    check(rendered == png, "packaging/lumano.png is not packaging/lumano.svg rendered at 64 x 64")
+    # Compared pixel by pixel, not byte by byte: another librsvg or zlib may encode the same
+    # picture differently.
+    rendered = os.path.join(unpacked, "rendered.png")
+    with open(rendered, "wb") as f:
+        subprocess.run(["rsvg-convert", "-w", "64", "-h", "64",
+                        os.path.join(root, "packaging", "lumano.svg")], stdout=f, check=True)
+    diff = run(["compare", "-metric", "AE", "-fuzz", "2%", rendered,
+                os.path.join(unpacked, "usr/share/icons/hicolor/64x64/apps/lumano.png"), "null:"])
+    check(diff.returncode == 0 and diff.stdout.strip() == "0",
+          "packaging/lumano.png is not packaging/lumano.svg rendered at 64 x 64: %s" % diff.stdout)
 
 
 def test_play(unpacked, scratch):
@@ -216,7 +214,7 @@ def main():
         pkg = build(root, os.path.join(scratch, "first"), cwd=root)
         unpacked = os.path.join(scratch, "root")
         subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
-        tests = [("layout", lambda: test_layout(root, build_dir, pkg, version, epoch)),
+        tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
                  ("tools", lambda: test_tools(root, pkg, unpacked)),
                  ("play", lambda: test_play(unpacked, scratch)),
                  ("reproducible", lambda: test_reproducible(root, pkg, scratch))]
