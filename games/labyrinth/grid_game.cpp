@@ -3,6 +3,7 @@
 #include "games/labyrinth/grid_game.h"
 
 #include "console/console.h"
+#include "console/failure.h"
 #include "console/textfile.h"
 
 namespace grid_game {
@@ -25,7 +26,8 @@ char TranslateKey(int key) {
   return ch;
 }
 
-void ShowHelp(std::string_view path, char (*glyph)(char)) {
+void ShowHelp(std::string_view path, char (*glyph)(char), std::source_location where) {
+  con::Site site(where);
   con::TextFile file(path);
   con::ClrScr();
   while (!file.Eof()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,10 @@ char TranslateKey(int key);
 
 // Opens the help file, clears the screen and writes each line whole, character by character
 // through `glyph`, each followed by a line end. Opening first means a missing file leaves the
-// screen as it was when the program ends.
-void ShowHelp(std::string_view path, char (*glyph)(char));
+// screen as it was when the program ends. A failure is reported at the caller's place, so each
+// game's help has its own.
+void ShowHelp(std::string_view path, char (*glyph)(char),
+              std::source_location where = std::source_location::current());
 
 // A cheat word's effect on the level sequence, the same in both games: "zup" loads the next
 // level, "bluvotanek" and "y##" jump past level 25, "tesd" goes back to level 1 and "vob" to the
