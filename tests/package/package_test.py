@@ -10,10 +10,11 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from lumano_tmux import Session, check  # noqa: E402
+from lumano_tmux import Display, Session, check  # noqa: E402
 
 APPSTREAM_ID = "example.lumano.lumano"
 PRIVATE = "usr/lib/games/lumano"
@@ -202,6 +203,40 @@ def test_play(unpacked, scratch):
           "lumano-check on the unpacked data:\n" + result.stdout)
 
 
+def test_window(unpacked, scratch):
+    # The window module is found beside the unpacked program and loads its libraries: a hangman
+    # round opens the window on a virtual desktop, and six misses (no word holds a digit) end it.
+    elsewhere = tempfile.mkdtemp(prefix="elsewhere-", dir=scratch)
+    with Display() as display, Session(os.path.join(unpacked, "usr/games/lumano"), elsewhere,
+                                       display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("3")
+        s.wait_for("Sto zelite uciniti?")
+        s.send_line("2")
+        s.wait_for("Unesite slovo:")
+        deadline = time.time() + 10
+        while display.window_geometry() is None:
+            check(time.time() < deadline, "no window from the unpacked package")
+            time.sleep(0.1)
+        for key in "0123456789":
+            if "Zelite li odigrati" in s.text():
+                break
+            s.type(key)
+            s.wait_until(lambda: "Zelite li odigrati" in s.text() or
+                         ("%s " % key) in s.screen()[4][len("    Koristena slova su : "):] + " ",
+                         10, "the guess %r on the screen" % key)
+        s.wait_for("Zelite li odigrati jos jednu partiju?")
+        s.type("n")
+        s.wait_for("Sto zelite uciniti?")
+        s.send_line("3")
+        s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
+        s.send_line("y")
+        s.wait_for("Koju igru zelite?")
+        s.send_line("5")
+        s.wait_for("Dovidjenja")
+        check(s.wait_exit(timeout=10) == 0, "the unpacked program ends with status 0")
+
+
 def main():
     root, build_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     cache = open(os.path.join(build_dir, "CMakeCache.txt")).read()
@@ -217,6 +252,7 @@ def main():
         tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
                  ("tools", lambda: test_tools(root, pkg, unpacked)),
                  ("play", lambda: test_play(unpacked, scratch)),
+                 ("window", lambda: test_window(unpacked, scratch)),
                  ("reproducible", lambda: test_reproducible(root, pkg, scratch))]
     except Exception:
         traceback.print_exc()
