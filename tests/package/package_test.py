@@ -6,6 +6,7 @@ import io
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tarfile
@@ -50,29 +51,51 @@ class Package:
         return {name for name, m in self.members.items() if not m.isdir()}
 
 
-def build(root, out, cwd):
-    result = run([os.path.join(root, "scripts", "package"), out], cwd=cwd)
-    check(result.returncode == 0, "scripts/package failed:\n" + result.stdout[-4000:])
-    path = result.stdout.strip().splitlines()[-1]
+def start_build(root, out, cwd):
+    return subprocess.Popen([os.path.join(root, "scripts", "package"), out], cwd=cwd,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            start_new_session=True)
+
+
+def finish_build(build, out):
+    output = build.communicate()[0]
+    check(build.returncode == 0, "scripts/package failed:\n" + output[-4000:])
+    path = output.strip().splitlines()[-1]
     check(os.path.dirname(path) == out, "the package is written to %s: %s" % (out, path))
     return Package(path)
 
 
-def test_reproducible(root, first, scratch):
-    # Another working folder, an output folder holding an older package and a stray file, and an
-    # untracked file in the data folder: the same bytes.
-    out = os.path.join(scratch, "again")
-    os.makedirs(out)
-    with open(os.path.join(out, os.path.basename(first.path)), "w") as f:
-        f.write("an old package\n")
-    stray = os.path.join(root, "data", "sokoban", "lvl26-stray-package-test.txt")
-    with open(stray, "w") as f:
-        f.write("#\n")
-    try:
-        second = build(root, out, cwd=scratch)
-    finally:
-        os.remove(stray)
-    check(second.bytes == first.bytes, "a second build gives another package")
+class SecondBuild:
+    """The same package built again while the other checks run: from another working folder, into
+    an output folder holding an older package, with an untracked file in the data folder."""
+
+    def __init__(self, root, first, scratch):
+        self.out = os.path.join(scratch, "again")
+        os.makedirs(self.out)
+        with open(os.path.join(self.out, os.path.basename(first.path)), "w") as f:
+            f.write("an old package\n")
+        self.stray = os.path.join(root, "data", "sokoban", "lvl26-stray-package-test.txt")
+        with open(self.stray, "w") as f:
+            f.write("#\n")
+        try:
+            self.build = start_build(root, self.out, cwd=scratch)
+        except BaseException:
+            self.clean()
+            raise
+
+    def clean(self):
+        if os.path.exists(self.stray):
+            os.remove(self.stray)
+
+    def finish(self):
+        try:
+            return finish_build(self.build, self.out)
+        finally:
+            self.clean()
+
+
+def test_reproducible(first, second):
+    check(second.finish().bytes == first.bytes, "a second build gives another package")
 
 
 def test_layout(root, pkg, version, epoch):
@@ -245,15 +268,18 @@ def main():
                 run(["git", "-C", root, "log", "-1", "--format=%ct"]).stdout)
     scratch = tempfile.mkdtemp(prefix="lumano-package-test-")
     passed = failed = 0
+    second = None
     try:
-        pkg = build(root, os.path.join(scratch, "first"), cwd=root)
+        out = os.path.join(scratch, "first")
+        pkg = finish_build(start_build(root, out, cwd=root), out)
+        second = SecondBuild(root, pkg, scratch)
         unpacked = os.path.join(scratch, "root")
         subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
         tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
                  ("tools", lambda: test_tools(root, pkg, unpacked)),
                  ("play", lambda: test_play(unpacked, scratch)),
                  ("window", lambda: test_window(unpacked, scratch)),
-                 ("reproducible", lambda: test_reproducible(root, pkg, scratch))]
+                 ("reproducible", lambda: test_reproducible(pkg, second))]
     except Exception:
         traceback.print_exc()
         tests = []
@@ -267,6 +293,11 @@ def main():
             print("package %s: FAILED" % name)
             traceback.print_exc()
             failed += 1
+    if second:
+        if second.build.poll() is None:  # the checks stopped before they waited for it
+            os.killpg(second.build.pid, signal.SIGTERM)
+            second.build.wait()
+        second.clean()
     shutil.rmtree(scratch, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
