@@ -1,4 +1,5 @@
-"""Builds the Debian package with scripts/package and checks it: layout, tools' verdicts, play."""
+"""Builds the Debian package with scripts/package and checks it: layout, tools' verdicts, play on
+the console and in the window, the same bytes from a second build."""
 
 import datetime
 import gzip
