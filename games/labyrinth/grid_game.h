@@ -69,4 +69,18 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many);
 // A cell for a message, counted from 1: "row 2 column 5".
 std::string Place(int row, int col);
 
+// Where a character stands in a level, counted from 1.
+struct Cell {
+  int row = 0;
+  int col = 0;
+};
+
+// "row 2 column 2, row 4 column 2": the first five places, then how many more.
+std::string Places(const std::vector<Cell>& cells);
+
+// The shape both games' levels keep: 1 to `max_rows` rows, all as long as the last one, which is
+// 1 to `max_cols` characters. Adds what is wrong to `problems`.
+void CheckShape(const std::vector<std::string>& rows, int max_rows, int max_cols,
+                std::vector<LevelProblem>& problems);
+
 }  // namespace grid_game
