@@ -35,7 +35,7 @@ constexpr int kEscapeDelayMs = 25;
 constexpr int kIdleSliceMs = 10;
 // Asks the terminal for its background colour; the answer comes in as input, whenever it comes.
 constexpr char kBackgroundQuery[] = "\033]11;?\033\\";
-// Colour pair of blanks outside the window: the terminal's own colours, or black when light.
+// Colour pair of the blanks outside the window on a light terminal.
 constexpr short kBlankPair = 17;
 
 struct termios g_saved_termios;
@@ -401,8 +401,9 @@ class TerminalBackend final : public Backend {
       if (c >= 8 && colours_ >= 16) fg = static_cast<short>(fg + 8);
       init_pair(static_cast<short>(c + 1), fg, background);
     }
-    init_pair(kBlankPair, on_black_ ? COLOR_WHITE : -1, background);
-    bkgdset(' ' | COLOR_PAIR(kBlankPair));
+    // The blanks around the window: black too when light, else the terminal's own as always.
+    init_pair(kBlankPair, COLOR_WHITE, COLOR_BLACK);
+    bkgdset(on_black_ ? ' ' | COLOR_PAIR(kBlankPair) : ' ');
   }
 
   void WriteAll(std::string_view bytes) {
