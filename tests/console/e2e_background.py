@@ -60,6 +60,13 @@ def menu_on_default(s):
     return all(cell is None for y in (5, 9, 13, 17) for cell in grid[y - 1])
 
 
+def farewell_on_black(s):
+    """The farewell left on the terminal, every row down to its first line, is on black."""
+    rows = [y for y, row in enumerate(s.screen(), 1) if "Dovidjenja" in row]
+    grid = backgrounds(s)
+    return rows and all(cell == 0 for y in range(rows[0]) for cell in grid[y])
+
+
 class Piped:
     """lumano started in tmux only once everything it writes is copied into a file."""
 
@@ -123,10 +130,7 @@ def test(lumano, data_dir):
         s.send_line("5")
         s.wait_for("Dovidjenja")
         check(p.wait_exit() == 0, "the farewell ends with status 0")
-        rows = [y for y, row in enumerate(s.screen(), 1) if "Dovidjenja" in row]
-        grid = backgrounds(s)
-        check(rows and all(cell == 0 for y in range(rows[0]) for cell in grid[y]),
-              "the farewell stays on the terminal on black:\n" + s.text())
+        check(farewell_on_black(s), "the farewell stays on the terminal on black:\n" + s.text())
 
     # A dark answer changes nothing; answers cut short or malformed eat no key typed after the
     # escape delay.
@@ -143,6 +147,16 @@ def test(lumano, data_dir):
         s.send_keys("BSpace")
         s.send_line("5")
         check(s.wait_exit() == 0, "the farewell ends with status 0")
+
+    # An answer during a wait acts at once: it comes while the farewell waits, and the farewell
+    # left on the terminal is on black.
+    with Session(lumano, data_dir) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("5")
+        s.wait_for("Dovidjenja")
+        send_bytes(s, WHITE)
+        check(s.wait_exit() == 0, "the farewell ends with status 0")
+        check(farewell_on_black(s), "the farewell stays on black:\n" + s.text())
 
     # COLORFGBG saying light puts the first frame on black already.
     with Session(lumano, data_dir, env={"COLORFGBG": "0;15"}) as s:
