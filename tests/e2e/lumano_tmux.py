@@ -234,6 +234,19 @@ class Display:
     def window_geometry(self, name_part="LuMaNo"):
         return window_geometry(self.name, name_part)
 
+    def window_id(self, name="LuMaNo"):
+        """The X id of the shown window named exactly name, or None."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                             env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             text=True)
+        ids = out.stdout.split()
+        return int(ids[0]) if out.returncode == 0 and ids else None
+
+    def xkill(self, window):
+        """Has the X server close the connection of the window's program, as xkill does."""
+        subprocess.run(["xkill", "-display", self.name, "-id", str(window)], check=True,
+                       stdout=subprocess.DEVNULL)
+
     def env(self):
         return dict(os.environ, DISPLAY=self.name)
 
