@@ -162,12 +162,14 @@ void EmptyLines(int count) {
   for (int i = 0; i < count; ++i) WriteLn();
 }
 
-void Flush() {
+void Flush(Where where) {
+  Site site(where);
   B().Present(S().window);
   RunIdleHook();
 }
 
-int ReadKey() {
+int ReadKey(Where where) {
+  Site site(where);
   State& s = S();
   if (s.pending_key >= 0) {
     int code = s.pending_key;
@@ -183,13 +185,15 @@ int ReadKey() {
   return key.code & 0xFF;
 }
 
-char ReadChar() {
+char ReadChar(Where where) {
+  Site site(where);
   if (LineUsedUp()) ReadLineFromKeys();
   State& s = S();
   return s.line[s.pos++];
 }
 
-std::string ReadText() {
+std::string ReadText(Where where) {
+  Site site(where);
   if (LineUsedUp()) ReadLineFromKeys();
   State& s = S();
   std::string text;
@@ -199,7 +203,8 @@ std::string ReadText() {
   return text;
 }
 
-std::int32_t ReadInt() {
+std::int32_t ReadInt(Where where) {
+  Site site(where);
   State& s = S();
   auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
   for (;;) {
@@ -210,7 +215,9 @@ std::int32_t ReadInt() {
   std::size_t start = s.pos;
   while (s.pos < s.line.size() && !blank(s.line[s.pos])) ++s.pos;
   std::string_view word(s.line.data() + start, s.pos - start);
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  // from_chars takes a '-' but no '+'; drop a leading '+' only when a digit follows, so that a
+  // second sign ("+-5") is no number either.
+  if (word.size() > 1 && word[0] == '+' && word[1] >= '0' && word[1] <= '9') word.remove_prefix(1);
   std::int32_t value = 0;
   auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || err != std::errc() || end != word.data() + word.size())
@@ -218,24 +225,28 @@ std::int32_t ReadInt() {
   return value;
 }
 
-void ReadLn() {
+void ReadLn(Where where) {
+  Site site(where);
   if (LineUsedUp()) ReadLineFromKeys();
   State& s = S();
   s.pos = s.line.size();
 }
 
-char ReadAnswer() {
+char ReadAnswer(Where where) {
+  Site site(where);
   char answer = ReadChar();
   ReadLn();
   return answer;
 }
 
-void Delay(int ms) {
+void Delay(int ms, Where where) {
+  Site site(where);
   Flush();
   if (ms > 0) B().Sleep(ms);
 }
 
-void Randomize() {
+void Randomize(Where where) {
+  Site site(where);
   S().random.seed(static_cast<std::uint32_t>(B().TickMs()));
 }
 void RandSeed(std::uint32_t seed) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -40,24 +41,33 @@ void WriteLn(std::string_view text, int width = 0);
 void WriteLn(char ch, int width = 0);
 // `count` line ends: that many empty lines.
 void EmptyLines(int count);
+
+// The operations from here on can fail. Each takes its caller's location (never given by hand),
+// so a failure report names the line that called it.
+using Where = std::source_location;
+
 // Sends what changed to the terminal. Every read and wait does this first.
-void Flush();
+void Flush(Where where = Where::current());
 
 // Key input without echo. A key without a character gives 0, and the next call its code.
-int ReadKey();
+int ReadKey(Where where = Where::current());
 
 // Line input with echo (the typed line is buffered with its 13 10 line end).
-char ReadChar();         // the next character of the current line, line end included
-std::string ReadText();  // up to 255 characters, stopping before the line end
-std::int32_t ReadInt();  // skips blanks and empty lines; not a 32-bit number: runtime error 106
-void ReadLn();           // drops the rest of the current line, reading one if none is pending
+// The next character of the current line, line end included.
+char ReadChar(Where where = Where::current());
+// Up to 255 characters, stopping before the line end.
+std::string ReadText(Where where = Where::current());
+// Skips blanks and empty lines; not a 32-bit number with at most one sign: runtime error 106.
+std::int32_t ReadInt(Where where = Where::current());
+// Drops the rest of the current line, reading one if none is pending.
+void ReadLn(Where where = Where::current());
 // The common answer read: the first character of a fresh line, the rest dropped (13 if empty).
-char ReadAnswer();
+char ReadAnswer(Where where = Where::current());
 
-void Delay(int ms);
+void Delay(int ms, Where where = Where::current());
 
 // MT19937, reseeded from the backend's millisecond clock; Random(n) is 0 .. n-1.
-void Randomize();
+void Randomize(Where where = Where::current());
 void RandSeed(std::uint32_t seed);
 std::uint32_t Random(std::uint32_t n);
 

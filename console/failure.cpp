@@ -9,6 +9,25 @@ std::vector<std::uint32_t>& Active() {
   static std::vector<std::uint32_t> active;
   return active;
 }
+
+// The outermost open Site, if any.
+struct OpenSite {
+  bool open = false;
+  std::source_location where;
+};
+OpenSite& Outermost() {
+  static OpenSite site;
+  return site;
+}
+
+// "games/hangman/hangman.cpp" -> "hangman/hangman.cpp": the folder tells apart files of one
+// name (two board.cpp), and nothing above it depends on where the tree was built.
+std::string_view ShortFileName(std::string_view path) {
+  auto last = path.rfind('/');
+  if (last == std::string_view::npos || last == 0) return path;
+  auto folder = path.rfind('/', last - 1);
+  return folder == std::string_view::npos ? path : path.substr(folder + 1);
+}
 }  // namespace
 
 std::uint32_t Location(std::string_view name) {
@@ -20,6 +39,20 @@ std::uint32_t Location(std::string_view name) {
   return hash;
 }
 
+std::uint32_t Location(const std::source_location& where, std::string_view operation) {
+  std::string text(ShortFileName(where.file_name()));
+  text += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ' ';
+  text += operation;
+  return Location(text);
+}
+
+Site::Site(const std::source_location& where) : outermost_(!Outermost().open) {
+  if (outermost_) Outermost() = OpenSite{true, where};
+}
+Site::~Site() {
+  if (outermost_) Outermost().open = false;
+}
+
 Routine::Routine(std::string_view name) {
   Active().push_back(Location(name));
 }
@@ -27,12 +60,12 @@ Routine::~Routine() {
   Active().pop_back();
 }
 
-void Fail(int code, std::string_view operation) {
+void Fail(int code, std::string_view operation, std::source_location where) {
   RuntimeError error{code, 0, {}};
   const auto& active = Active();
   error.routines.assign(active.rbegin(), active.rend());
-  std::uint32_t inner = error.routines.empty() ? 0 : error.routines.front();
-  error.place = Location(operation) ^ inner;
+  const OpenSite& site = Outermost();
+  error.place = Location(site.open ? site.where : where, operation);
   throw error;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,25 @@ struct RuntimeError {
   std::vector<std::uint32_t> routines;  // active routines, innermost first
 };
 
-// Ends the program by the failure rule. `operation` names the failed operation; together with the
-// innermost active routine it identifies the place.
-[[noreturn]] void Fail(int code, std::string_view operation);
+// Ends the program by the failure rule. The place is the operation that failed (`operation`) at
+// the outermost open Site, or at `where` when none is open.
+[[noreturn]] void Fail(int code, std::string_view operation,
+                       std::source_location where = std::source_location::current());
+
+// The place a console or file operation was called from. Each such operation takes its caller's
+// location as a default argument and holds a Site while it runs, so a fault found deep inside the
+// console is reported at the line of the game that asked for it. Only the outermost Site counts:
+// an operation built on another keeps its own caller.
+class Site {
+ public:
+  explicit Site(const std::source_location& where);
+  ~Site();
+  Site(const Site&) = delete;
+  Site& operator=(const Site&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 // Marks a routine as active for the report's call chain while it is in scope.
 class Routine {
@@ -41,6 +58,9 @@ class Routine {
 
 // A stable 32-bit location for a name (FNV-1a).
 std::uint32_t Location(std::string_view name);
+// The location of `operation` called at `where`: from its source file's last folder and name, line
+// and column, so the same code gives the same value in every build and build folder.
+std::uint32_t Location(const std::source_location& where, std::string_view operation);
 
 // "Runtime error N at $XXXXXXXX", a "  $XXXXXXXX" line per routine, then an empty line.
 std::string FormatRuntimeError(const RuntimeError& error);

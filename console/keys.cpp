@@ -186,9 +186,10 @@ Decoded Utf8(std::string_view b, bool more) {
     if ((c & 0xC0) != 0x80) return None(i);
     cp = (cp << 6) | (c & 0x3F);
   }
-  // A typed character counts when code page 437 has a glyph for it.
+  // A typed character counts when code page 437 has a printable glyph for it; the glyphs of the
+  // control bytes (a typed U+266A would be 13, Enter) must never act as keys.
   int byte = UnicodeToCp437(cp);
-  return byte > 0 ? One(length, Chr(byte)) : None(length);
+  return byte >= 32 ? One(length, Chr(byte)) : None(length);
 }
 
 }  // namespace

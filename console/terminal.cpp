@@ -29,12 +29,15 @@ namespace {
 
 // How long a lone ESC waits for the rest of an escape sequence.
 constexpr int kEscapeDelayMs = 25;
-// How often waits wake up to keep the graphics window alive.
+// How often waits wake up to run an idle hook that gave no descriptor to wait on.
 constexpr int kIdleSliceMs = 10;
 
 struct termios g_saved_termios;
 bool g_have_termios = false;
 volatile sig_atomic_t g_resized = 0;
+// The resize handler writes a byte here, so a wait sleeping in poll wakes at once even when the
+// signal comes just before it starts sleeping.
+int g_wake_pipe[2] = {-1, -1};
 
 // What a signal handler sends to put the terminal back: leave the alternate screen, plain colours,
 // cursor shown. Built before any signal can come, since the handler may only write bytes.
@@ -74,7 +77,24 @@ void OnCrashSignal(int sig) {
 }
 
 void OnResize(int) {
+  int saved_errno = errno;
   g_resized = 1;
+  if (g_wake_pipe[1] >= 0) {
+    ssize_t ignored = write(g_wake_pipe[1], "r", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+void MakeWakePipe() {
+  if (g_wake_pipe[0] >= 0) return;
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
 }
 
 // Maps the 16 console colours onto the terminal's: the console counts blue as 1 and red as 4,
@@ -152,30 +172,28 @@ class TerminalBackend final : public Backend {
       }
       if (!pending_.empty()) {
         Decoded d = DecodeKey(pending_, true);
-        if (d.consumed == 0 && !WaitForByte(kEscapeDelayMs)) d = DecodeKey(pending_, false);
-        if (d.consumed > 0) {
-          pending_.erase(0, d.consumed);
-          keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+        if (d.consumed == 0) {
+          // The escape delay runs from the moment a sequence is left unfinished, and only then.
+          if (escape_deadline_ == 0) escape_deadline_ = TickMs() + kEscapeDelayMs;
+          if (Await(true, escape_deadline_)) {
+            ReadInput();
+            continue;
+          }
+          d = DecodeKey(pending_, false);
         }
+        escape_deadline_ = 0;
+        pending_.erase(0, d.consumed);
+        keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
         continue;
       }
-      WaitForByte(-1);
+      Await(true, 0);
+      ReadInput();
     }
   }
 
   void Sleep(int ms) override {
     std::uint64_t end = TickMs() + static_cast<std::uint64_t>(ms);
-    for (;;) {
-      std::uint64_t now = TickMs();
-      if (now >= end) return;
-      int slice = static_cast<int>(std::min<std::uint64_t>(end - now, kIdleSliceMs));
-      struct timespec ts {
-        slice / 1000, (slice % 1000) * 1000000L
-      };
-      nanosleep(&ts, nullptr);
-      RunIdleHook();
-      if (g_resized) HandleResize();
-    }
+    if (ms > 0) Await(false, end);
   }
 
   std::uint64_t TickMs() override {
@@ -216,6 +234,7 @@ class TerminalBackend final : public Backend {
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
     sa.sa_handler = OnResize;
     sa.sa_flags = 0;
+    MakeWakePipe();
     sigaction(SIGWINCH, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
   }
@@ -258,35 +277,46 @@ class TerminalBackend final : public Backend {
     mvadd_wch(y - 1, x - 1, &cc);
   }
 
-  // Returns true when a byte came in before the timeout (-1: wait for ever).
-  bool WaitForByte(int timeout_ms) {
-    std::uint64_t start = TickMs();
+  // Sleeps in the kernel until standard input has a byte (when `keys`), a resize, the idle hook's
+  // descriptor wakes it, or the clock reaches `deadline` (0: no deadline). The idle hook runs
+  // before each sleep; a hook without a descriptor is run every few milliseconds instead. Returns
+  // true when standard input is readable.
+  bool Await(bool keys, std::uint64_t deadline) {
     for (;;) {
-      int slice = kIdleSliceMs;
-      if (timeout_ms >= 0) {
-        std::uint64_t spent = TickMs() - start;
-        if (spent >= static_cast<std::uint64_t>(timeout_ms)) return false;
-        slice = std::min<int>(slice, timeout_ms - static_cast<int>(spent));
-      }
-      struct pollfd pfd {
-        STDIN_FILENO, POLLIN, 0
-      };
-      int ready = poll(&pfd, 1, slice);
       RunIdleHook();
       if (g_resized) HandleResize();
+      int timeout = -1;
+      if (deadline != 0) {
+        std::uint64_t now = TickMs();
+        if (now >= deadline) return false;
+        timeout = static_cast<int>(std::min<std::uint64_t>(deadline - now, 1u << 30));
+      }
+      int hook_fd = IdleWakeFd();
+      if (HasIdleHook() && hook_fd < 0)
+        timeout = timeout < 0 ? kIdleSliceMs : std::min(timeout, kIdleSliceMs);
+      struct pollfd fds[3];
+      nfds_t count = 0;
+      if (keys) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+      if (g_wake_pipe[0] >= 0) fds[count++] = {g_wake_pipe[0], POLLIN, 0};
+      if (hook_fd >= 0) fds[count++] = {hook_fd, POLLIN, 0};
+      int ready = poll(fds, count, timeout);
       if (ready < 0) {
         if (errno == EINTR) continue;
         Fail(kReadFault, "ReadKey");
       }
-      if (ready == 0) continue;
-      char buffer[256];
-      ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      // The input has ended (end of file, or the terminal went away): nothing more can come.
-      if (got <= 0) Fail(kReadFault, "ReadKey");
-      pending_.append(buffer, static_cast<std::size_t>(got));
-      return true;
+      DrainWakePipe();
+      if (keys && ready > 0 && fds[0].revents != 0) return true;
     }
+  }
+
+  // Reads what standard input has (it is readable) onto the pending bytes.
+  void ReadInput() {
+    char buffer[256];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // The input has ended (end of file, or the terminal went away): nothing more can come.
+    if (got <= 0) Fail(kReadFault, "ReadKey");
+    pending_.append(buffer, static_cast<std::size_t>(got));
   }
 
   void HandleResize() {
@@ -309,6 +339,7 @@ class TerminalBackend final : public Backend {
   std::uint64_t shown_version_ = ~0ull;
   std::vector<Cell> front_;
   std::string pending_;
+  std::uint64_t escape_deadline_ = 0;  // 0: no unfinished sequence is pending
   std::deque<KeyEvent> keys_;
 };
 
@@ -322,6 +353,11 @@ bool LocaleIsUtf8() {
 std::unique_ptr<Backend> OpenTerminal(std::string& why) {
   if (!isatty(STDIN_FILENO)) {
     why = "lumano: standard input is not a terminal";
+    return nullptr;
+  }
+  // The screen must reach a player, not a file or a pipe.
+  if (!isatty(STDOUT_FILENO)) {
+    why = "lumano: standard output is not a terminal";
     return nullptr;
   }
   // The glyphs go out as UTF-8 whatever the locale says.

@@ -45,7 +45,8 @@ std::string NativePath(std::string_view data_path) {
   return path;
 }
 
-TextFile::TextFile(std::string_view data_path) {
+TextFile::TextFile(std::string_view data_path, Where where) {
+  Site site(where);
   std::string path = NativePath(data_path);
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -80,24 +81,28 @@ int TextFile::Peek() {
   return static_cast<unsigned char>(buffer_[0]);
 }
 
-bool TextFile::Eof() {
+bool TextFile::Eof(Where where) {
+  Site site(where);
   int ch = Peek();
   return ch < 0 || ch == 26;
 }
 
-bool TextFile::Eoln() {
+bool TextFile::Eoln(Where where) {
+  Site site(where);
   int ch = Peek();
   return ch < 0 || ch == 26 || ch == 13 || ch == 10;
 }
 
-char TextFile::ReadChar() {
+char TextFile::ReadChar(Where where) {
+  Site site(where);
   int ch = Peek();
   if (ch < 0 || ch == 26) return 26;
   Next();
   return static_cast<char>(ch);
 }
 
-std::string TextFile::ReadText() {
+std::string TextFile::ReadText(Where where) {
+  Site site(where);
   std::string text;
   while (text.size() < 255 && !Eoln()) {
     text += static_cast<char>(Peek());
@@ -106,7 +111,8 @@ std::string TextFile::ReadText() {
   return text;
 }
 
-void TextFile::ReadLn() {
+void TextFile::ReadLn(Where where) {
+  Site site(where);
   for (;;) {
     int ch = Peek();
     if (ch < 0 || ch == 26) return;
@@ -119,7 +125,8 @@ void TextFile::ReadLn() {
   }
 }
 
-std::string TextFile::ReadLine() {
+std::string TextFile::ReadLine(Where where) {
+  Site site(where);
   std::string text = ReadText();
   ReadLn();
   return text;

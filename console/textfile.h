@@ -1,6 +1,7 @@
 // Text files read line by line from a data path relative to the working directory.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,26 @@ std::string NativePath(std::string_view data_path);
 // missing file, 3 for a missing directory, 5 for access denied, 100 for a failed read.
 class TextFile {
  public:
-  explicit TextFile(std::string_view data_path);
+  // Every operation that can fail takes its caller's location, as the console's do.
+  using Where = std::source_location;
+
+  explicit TextFile(std::string_view data_path, Where where = Where::current());
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  bool Eof();              // at the end, or before a code 26
-  bool Eoln();             // before 13 or 10, or at the end
-  char ReadChar();         // the next byte, line ends included (26 at the end)
-  std::string ReadText();  // up to 255 characters, stopping before the line end
-  void ReadLn();           // skips past the next line end: 13 10, 10 or 13
+  // At the end, or before a code 26.
+  bool Eof(Where where = Where::current());
+  // Before 13 or 10, or at the end.
+  bool Eoln(Where where = Where::current());
+  // The next byte, line ends included (26 at the end).
+  char ReadChar(Where where = Where::current());
+  // Up to 255 characters, stopping before the line end.
+  std::string ReadText(Where where = Where::current());
+  // Skips past the next line end: 13 10, 10 or 13.
+  void ReadLn(Where where = Where::current());
   // A whole line: ReadText then ReadLn, so a longer line is cut at 255 characters.
-  std::string ReadLine();
+  std::string ReadLine(Where where = Where::current());
   void Close();
 
  private:

@@ -10,6 +10,7 @@
 #include "console/failure.h"
 #include "console/textfile.h"
 #include "games/labyrinth/cheat.h"
+#include "games/labyrinth/grid_game.h"
 #include "games/labyrinth/maze.h"
 
 namespace {
@@ -47,7 +48,7 @@ void WriteGlyph(char cell) {
 
 void DrawMap(const Maze& maze) {
   for (int r = 1; r <= maze.height; ++r) {
-    for (int c = 1; c <= maze.width; ++c) WriteGlyph(maze.cells[r][c]);
+    for (int c = 1; c <= maze.width; ++c) WriteGlyph(maze.At(r, c));
     con::WriteLn();
   }
 }
@@ -56,7 +57,7 @@ void DrawMap(const Maze& maze) {
 void RedrawCell(const Maze& maze, int row, int col) {
   if (!labyrinth::InArea(maze, row, col)) return;
   con::GotoXY(col, row);
-  WriteGlyph(maze.cells[row][col]);
+  WriteGlyph(maze.At(row, col));
 }
 
 void DrawStatusLine(const Game& game) {
@@ -74,7 +75,7 @@ void LoadLevel(Game& game, int level) {
     while (!file.Eoln()) {
       char ch = file.ReadChar();
       if (col <= labyrinth::kGridSize) {
-        maze.cells[row][col] = ch;
+        maze.Set(row, col, ch);
         WriteGlyph(ch);
       }
       ++col;
@@ -91,19 +92,8 @@ void LoadLevel(Game& game, int level) {
   DrawMap(maze);
 }
 
-// The help file, line by line, with "#" drawn as the full block like the map's walls.
 void ShowHelp() {
-  con::TextFile file(kHelpPath);
-  con::ClrScr();
-  while (!file.Eof()) {
-    while (!file.Eoln()) {
-      char ch = file.ReadChar();
-      con::Write(ch == labyrinth::kWall ? '\xDB' : ch);
-    }
-    con::WriteLn();
-    file.ReadLn();
-  }
-  file.Close();
+  grid_game::ShowHelp(kHelpPath, labyrinth::HelpGlyph);
 }
 
 std::string MonsterPath(int monster, const char* suffix) {
@@ -200,29 +190,6 @@ void EncounterRoll(Game& game) {
   if (con::Random(1000) <= 10) Battle(game);
 }
 
-void ApplyCheat(Game& game, Cheat cheat) {
-  switch (cheat) {
-    case Cheat::kZup:
-      game.load = true;
-      break;
-    case Cheat::kBluvotanek:
-    case Cheat::kYHashHash:
-      game.load = true;
-      game.level = 25;
-      break;
-    case Cheat::kTesd:
-      game.load = true;
-      game.level = 0;
-      break;
-    case Cheat::kVob:
-      game.load = true;
-      game.level -= 2;
-      break;
-    default:
-      break;
-  }
-}
-
 // Returns the screen cleared after the end line, once the player has pressed a key.
 void EndGame(const char* message) {
   con::WriteLn(message);
@@ -253,7 +220,7 @@ void LABIRINT() {
     DrawStatusLine(game);
     con::GotoXY(1, MessageRow(game));
 
-    char key = labyrinth::TranslateKey(con::ReadKey());
+    char key = grid_game::TranslateKey(con::ReadKey());
     if (key == 'q') {
       con::ClrScr();
       return;
@@ -282,7 +249,8 @@ void LABIRINT() {
       DrawMap(maze);
     }
     if (key == 'c')
-      ApplyCheat(game, CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer));
+      grid_game::ApplyCheat(CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer),
+                            game.level, game.load);
 
     EncounterRoll(game);
     if (game.health <= 0) {

@@ -8,7 +8,7 @@ bool InArea(const Maze& maze, int row, int col) {
 }
 
 char CellAt(const Maze& maze, int row, int col) {
-  return InArea(maze, row, col) ? maze.cells[row][col] : kWall;
+  return InArea(maze, row, col) ? maze.At(row, col) : kWall;
 }
 
 std::optional<char> Glyph(char cell) {
@@ -27,33 +27,15 @@ std::optional<char> Glyph(char cell) {
   }
 }
 
-char TranslateKey(int key) {
-  char ch = static_cast<char>(key);
-  switch (ch) {
-    case 'H':
-      ch = 'w';
-      break;
-    case 'K':
-      ch = 'a';
-      break;
-    case 'M':
-      ch = 'd';
-      break;
-    case 'P':
-      ch = 's';
-      break;
-    default:
-      break;
-  }
-  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ch;
+char HelpGlyph(char ch) {
+  return ch == kWall ? '\xDB' : ch;
 }
 
 bool FindPlayer(const Maze& maze, int& row, int& col) {
   bool found = false;
   for (int r = 1; r <= maze.height; ++r)
     for (int c = 1; c <= maze.width; ++c)
-      if (maze.cells[r][c] == kPlayer) {
+      if (maze.At(r, c) == kPlayer) {
         row = r;
         col = c;
         found = true;
@@ -84,8 +66,8 @@ bool Move(Maze& maze, int row, int col, char key) {
       return false;
   }
   if (!InArea(maze, row, col) || !Walkable(CellAt(maze, to_row, to_col))) return false;
-  maze.cells[to_row][to_col] = kPlayer;
-  maze.cells[row][col] = kFloor;
+  maze.Set(to_row, to_col, kPlayer);
+  maze.Set(row, col, kFloor);
   return true;
 }
 
@@ -93,7 +75,7 @@ int CountDiamonds(const Maze& maze) {
   int count = 0;
   for (int r = 1; r <= maze.height; ++r)
     for (int c = 1; c <= maze.width; ++c)
-      if (maze.cells[r][c] == kDiamond) ++count;
+      if (maze.At(r, c) == kDiamond) ++count;
   return count;
 }
 

@@ -1,26 +1,14 @@
 // The labyrinth's grid and the rules that need no screen: glyphs, keys, moves, the diamond count.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 
+#include "games/labyrinth/grid_game.h"
+
 namespace labyrinth {
 
-// Rows and columns the grid holds, both counted from 1.
-constexpr int kGridSize = 100;
-
-// The map grid with its size. Loading a level overwrites only the cells its file supplies, so a
-// grid lives for a whole game and is never cleared.
-struct Maze {
-  Maze() {
-    for (auto& row : cells) row.fill(' ');
-  }
-  // [row][column]; index 0 is never used.
-  std::array<std::array<char, kGridSize + 1>, kGridSize + 1> cells;
-  int height = 0;  // H: lines read from the level file
-  int width = 0;   // W: length of the last line read
-};
+using grid_game::kGridSize;
 
 // The map characters.
 constexpr char kWall = '#';
@@ -28,6 +16,14 @@ constexpr char kFloor = '.';
 constexpr char kGround = ' ';
 constexpr char kDiamond = '+';
 constexpr char kPlayer = 'o';
+
+// The map grid with its size. It starts as outside ground, so cells that no file has supplied
+// draw blank and block the player.
+struct Maze : grid_game::Grid {
+  Maze() : Grid(kGround) {}
+  int height = 0;  // H: lines read from the level file
+  int width = 0;   // W: length of the last line read
+};
 
 // Whether (row, col) lies in the H x W area that is drawn, scanned and counted.
 bool InArea(const Maze& maze, int row, int col);
@@ -37,8 +33,8 @@ char CellAt(const Maze& maze, int row, int col);
 // The byte a map character is drawn with, or nothing for a character outside the glyph table.
 std::optional<char> Glyph(char cell);
 
-// The turn key: the arrows' second codes become w a s d, then capitals become small letters.
-char TranslateKey(int key);
+// The help file's one replacement: "#" is the full block, like the map's walls.
+char HelpGlyph(char ch);
 
 // Scans the area row by row; every "o" found overwrites the position, so the last one wins.
 // Returns false (position unchanged) when there is none.

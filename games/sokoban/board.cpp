@@ -65,24 +65,6 @@ char HelpGlyph(char ch) {
   }
 }
 
-char TranslateKey(int key) {
-  char ch = static_cast<char>(key);
-  switch (ch) {
-    case 'H':
-      return 'w';
-    case 'K':
-      return 'a';
-    case 'M':
-      return 'd';
-    case 'P':
-      return 's';
-    default:
-      break;
-  }
-  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ch;
-}
-
 std::string LevelPath(int level) {
   return "sokoban\\" + ("lvl" + std::to_string(level) + ".txt");
 }

@@ -6,26 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "games/labyrinth/grid_game.h"
+
 namespace sokoban {
 
-constexpr int kGridSize = 100;  // rows and columns of the board, numbered from 1
+using grid_game::kGridSize;
 constexpr int kLastLevel = 25;
 
-// The grid of one game, changed in place by moves and overwritten (never cleared) by loads.
-struct Board {
-  // Cell (r, c) is cells[r - 1][c - 1]; 0 (no tile) until a level file reaches it.
-  char cells[kGridSize][kGridSize] = {};
+// The grid of one game, changed in place by moves and overwritten (never cleared) by loads. Its
+// cells hold 0 (no tile) until a level file reaches them.
+struct Board : grid_game::Grid {
+  Board() : Grid('\0') {}
   std::int16_t row_count = 0;  // lines of the last level file read
   std::int16_t width = 0;      // length of that file's last line
-
-  static bool InGrid(int row, int col) {
-    return row >= 1 && row <= kGridSize && col >= 1 && col <= kGridSize;
-  }
-  // A cell outside the grid reads as a wall, so nothing ever walks or pushes off it.
-  char At(int row, int col) const { return InGrid(row, col) ? cells[row - 1][col - 1] : '#'; }
-  void Set(int row, int col, char tile) {
-    if (InGrid(row, col)) cells[row - 1][col - 1] = tile;
-  }
 };
 
 // Where the turn's search last found the player. Row and column 0 mean "never found": every
@@ -40,8 +33,6 @@ struct Player {
 std::optional<char> TileGlyph(char tile);
 // The help file's own replacements: "#" full block, "x" light shade, "+" dark shade.
 char HelpGlyph(char ch);
-// An arrow's second code becomes its move letter, then capitals become small letters.
-char TranslateKey(int key);
 
 // "sokoban\lvlN.txt".
 std::string LevelPath(int level);

@@ -7,6 +7,7 @@
 #include "console/failure.h"
 #include "console/textfile.h"
 #include "games/labyrinth/cheat.h"
+#include "games/labyrinth/grid_game.h"
 #include "games/sokoban/board.h"
 
 namespace {
@@ -16,16 +17,8 @@ using sokoban::Player;
 
 constexpr char kHelpPath[] = "sokoban\\help.txt";
 
-// The file is opened before the screen is cleared, so a missing help file leaves the screen as
-// it was when the program ends.
 void ShowHelp() {
-  con::TextFile help(kHelpPath);
-  con::ClrScr();
-  while (!help.Eof()) {
-    for (char ch : help.ReadLine()) con::Write(sokoban::HelpGlyph(ch));
-    con::WriteLn();
-  }
-  help.Close();
+  grid_game::ShowHelp(kHelpPath, sokoban::HelpGlyph);
 }
 
 void DrawCell(char tile) {
@@ -75,7 +68,7 @@ void SOKOBAN() {
   con::Routine routine("SOKOBAN");
   Board board;
   Player player;
-  std::int16_t level = 0;
+  int level = 0;
   bool load = true;
 
   con::TextColor(15);
@@ -93,7 +86,7 @@ void SOKOBAN() {
     ShowLevelLine(level);
     ParkCursor(board);
 
-    const char key = sokoban::TranslateKey(con::ReadKey());
+    const char key = grid_game::TranslateKey(con::ReadKey());
     if (key == 'q') {
       con::ClrScr();
       return;
@@ -114,26 +107,8 @@ void SOKOBAN() {
       DrawBoard(board);
     }
     if (key == 'c') {
-      switch (CheatPrompt(board.row_count + 1, player.row, "And nothing happens.")) {
-        case Cheat::kZup:
-          load = true;
-          break;
-        case Cheat::kBluvotanek:
-        case Cheat::kYHashHash:
-          load = true;
-          level = sokoban::kLastLevel;
-          break;
-        case Cheat::kTesd:
-          load = true;
-          level = 0;
-          break;
-        case Cheat::kVob:
-          load = true;
-          level = static_cast<std::int16_t>(level - 2);
-          break;
-        default:
-          break;  // the other words only answer on the message line
-      }
+      grid_game::ApplyCheat(CheatPrompt(board.row_count + 1, player.row, "And nothing happens."),
+                            level, load);
     }
   }
 

@@ -1,13 +1,17 @@
 // A Sokoban solver: proves a level solvable under the game's own rules and gives the moves as keys.
 //
-// A* over pushes. A position is the sorted box cells plus the top-left cell the player can reach
-// (so positions that differ only in where the player stands within one area are one). Squares
-// from which a box can never reach a goal, and boxes frozen in a 2 x 2 block off a goal, are cut.
+// A* over pushes, so the solution found has the fewest pushes. A position is the sorted box cells
+// plus the top-left cell the player can reach (so positions that differ only in where the player
+// stands within one area are one). The estimate is the cheapest matching of boxes to goals by
+// their push distances, which never overstates and falls by at most one per push. Squares from
+// which a box can never reach a goal, positions no matching can finish, and boxes frozen in a
+// 2 x 2 block off a goal are cut.
 #include "games/sokoban/solver.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <queue>
 #include <vector>
 
@@ -17,16 +21,19 @@ namespace {
 using Cell = std::uint16_t;
 constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 constexpr char kKeys[4] = {'w', 's', 'a', 'd'};
+constexpr int kFar = 1 << 20;         // no push ever brings the box there
+constexpr std::size_t kMatched = 64;  // more goals than this: the nearest goal is the estimate
 
 // The level on a local grid with a wall margin, so no neighbour lookup ever leaves it.
 struct Level {
   int cols = 0, rows = 0;
   int step[4] = {};
-  std::vector<std::uint8_t> player_ok;  // the player may stand here and still be found
-  std::vector<std::uint8_t> box_ok;     // a box may stand here
-  std::vector<std::uint8_t> target;     // a box here does not count as loose
-  std::vector<int> distance;            // pushes to the nearest target, -1 if none ever
-  std::vector<Cell> boxes;              // sorted
+  std::vector<std::uint8_t> player_ok;    // the player may stand here and still be found
+  std::vector<std::uint8_t> box_ok;       // a box may stand here
+  std::vector<std::uint8_t> target;       // a box here does not count as loose
+  std::vector<int> distance;              // pushes to the nearest target, -1 if none ever
+  std::vector<std::vector<int>> to_goal;  // per target: pushes from each cell, kFar if none
+  std::vector<Cell> boxes;                // sorted
   Cell player = 0;
 };
 
@@ -67,18 +74,31 @@ Level MakeLevel(const Board& board, const Player& player) {
     }
   }
   // Pull boxes back from every target: a square no pull reaches can never be left by a box.
+  auto pull = [&](std::vector<int>& dist, std::vector<Cell> queue) {
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const Cell to = queue[head];
+      for (int d = 0; d < 4; ++d) {
+        const int from = to - lv.step[d], behind = from - lv.step[d];
+        if (!lv.box_ok[from] || !lv.player_ok[from] || !lv.player_ok[behind]) continue;
+        if (dist[from] >= 0) continue;
+        dist[from] = dist[to] + 1;
+        queue.push_back(static_cast<Cell>(from));
+      }
+    }
+  };
   lv.distance.assign(size, -1);
-  std::vector<Cell> queue;
+  std::vector<Cell> targets;
   for (std::size_t i = 0; i < size; ++i)
-    if (lv.target[i]) lv.distance[i] = 0, queue.push_back(static_cast<Cell>(i));
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    const Cell to = queue[head];
-    for (int d = 0; d < 4; ++d) {
-      const int from = to - lv.step[d], behind = from - lv.step[d];
-      if (!lv.box_ok[from] || !lv.player_ok[from] || !lv.player_ok[behind]) continue;
-      if (lv.distance[from] >= 0) continue;
-      lv.distance[from] = lv.distance[to] + 1;
-      queue.push_back(static_cast<Cell>(from));
+    if (lv.target[i]) lv.distance[i] = 0, targets.push_back(static_cast<Cell>(i));
+  pull(lv.distance, targets);
+  if (targets.size() <= kMatched) {
+    for (Cell t : targets) {
+      std::vector<int> dist(size, -1);
+      dist[t] = 0;
+      pull(dist, {t});
+      for (int& d : dist)
+        if (d < 0) d = kFar;
+      lv.to_goal.push_back(std::move(dist));
     }
   }
   return lv;
@@ -101,15 +121,17 @@ class Search {
       result.status = SolveStatus::kSolved;
       return result;
     }
-    for (Cell b : lv_.boxes)
-      if (lv_.distance[b] < 0) {
-        result.status = SolveStatus::kNoSolution;
-        return result;
-      }
+    const int first = Estimate(lv_.boxes);
+    result.bound = first;
+    if (first >= kFar) {
+      result.status = SolveStatus::kNoSolution;
+      return result;
+    }
     for (Cell b : lv_.boxes) box_[b] = 1;
-    Insert(lv_.boxes, Reach(lv_.player, nullptr), kEmpty, 0, 0);
+    Insert(lv_.boxes, Reach(lv_.player, nullptr), kEmpty, 0, 0, 0);
+    h_[0] = first;
     for (Cell b : lv_.boxes) box_[b] = 0;
-    open_.push({Estimate(lv_.boxes), 0, 0});
+    open_.push({first, 0, 0});
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<Cell> boxes(n_), child(n_), area;
@@ -117,12 +139,14 @@ class Search {
       const Entry entry = open_.top();
       open_.pop();
       const std::uint32_t node = entry.node;
+      if (entry.g > g_[node]) continue;  // reached by fewer pushes since
+      std::copy_n(&pool_[node * n_], n_, boxes.begin());
+      if (Solved(boxes)) return Found(result, node);
       if (++result.nodes > limits_.max_nodes) return NotProven(result);
       if (limits_.max_seconds > 0 && result.nodes % 1024 == 0) {
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         if (spent.count() > limits_.max_seconds) return NotProven(result);
       }
-      std::copy_n(&pool_[node * n_], n_, boxes.begin());
       for (Cell b : boxes) box_[b] = 1;
       Reach(norm_[node], &area);
       for (Cell c : area) in_area_[c] = 1;
@@ -143,19 +167,17 @@ class Search {
           const Cell norm = frozen ? 0 : Reach(b, nullptr);
           box_[b] = 1, box_[to] = 0;
           if (frozen) continue;
-          const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
-          const std::uint32_t id = Insert(child, norm, node, b, static_cast<std::uint8_t>(d));
-          if (id != before) continue;  // seen already
           const int g = entry.g + 1;
-          if (solved) {
-            for (Cell c : boxes) box_[c] = 0;
-            for (Cell c : area) in_area_[c] = 0;
-            result.status = SolveStatus::kSolved;
-            result.pushes = g;
-            result.moves = Moves(id);
-            return result;
+          const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
+          const std::uint32_t id = Insert(child, norm, node, b, static_cast<std::uint8_t>(d), g);
+          if (id != before) {
+            if (g >= g_[id]) continue;  // seen already, by as few pushes
+            g_[id] = g, parent_[id] = node, from_[id] = b, dir_[id] = static_cast<std::uint8_t>(d);
+          } else {
+            h_[id] = solved ? 0 : Estimate(child);
           }
-          open_.push({g + Estimate(child), g, id});
+          if (h_[id] >= kFar) continue;  // no matching of boxes to goals can finish
+          open_.push({g + h_[id], g, id});
         }
       }
       for (Cell b : boxes) box_[b] = 0;
@@ -173,6 +195,13 @@ class Search {
     bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }
   };
 
+  SolveResult Found(SolveResult result, std::uint32_t id) {
+    result.status = SolveStatus::kSolved;
+    result.pushes = g_[id];
+    result.moves = Moves(id);
+    return result;
+  }
+
   static SolveResult NotProven(SolveResult result) {
     result.status = SolveStatus::kNotProven;
     return result;
@@ -184,9 +213,52 @@ class Search {
     return true;
   }
 
-  int Estimate(const std::vector<Cell>& boxes) const {
+  // The fewest pushes that could finish: each box to its own goal, the cheapest such matching
+  // (the Hungarian method over push distances); kFar or more when no matching can finish.
+  int Estimate(const std::vector<Cell>& boxes) {
+    if (lv_.to_goal.empty()) {
+      int sum = 0;
+      for (Cell b : boxes) sum += lv_.distance[b];
+      return sum;
+    }
+    const std::size_t n = n_, m = lv_.to_goal.size();
+    if (m < n) return kFar;
+    // Rows are boxes, columns goals, both counted from 1; row 0 and column 0 are the method's.
+    u_.assign(n + 1, 0), v_.assign(m + 1, 0), match_.assign(m + 1, 0), way_.assign(m + 1, 0);
+    for (std::size_t i = 1; i <= n; ++i) {
+      match_[0] = i;
+      std::size_t j0 = 0;
+      low_.assign(m + 1, std::numeric_limits<int>::max());
+      used_.assign(m + 1, 0);
+      do {
+        used_[j0] = 1;
+        const std::size_t i0 = match_[j0];
+        int delta = std::numeric_limits<int>::max();
+        std::size_t j1 = 0;
+        for (std::size_t j = 1; j <= m; ++j) {
+          if (used_[j]) continue;
+          const int cost = lv_.to_goal[j - 1][boxes[i0 - 1]] - u_[i0] - v_[j];
+          if (cost < low_[j]) low_[j] = cost, way_[j] = j0;
+          if (low_[j] < delta) delta = low_[j], j1 = j;
+        }
+        for (std::size_t j = 0; j <= m; ++j) {
+          if (used_[j]) {
+            u_[match_[j]] += delta, v_[j] -= delta;
+          } else {
+            low_[j] -= delta;
+          }
+        }
+        j0 = j1;
+      } while (match_[j0] != 0);
+      do {
+        const std::size_t j1 = way_[j0];
+        match_[j0] = match_[j1];
+        j0 = j1;
+      } while (j0 != 0);
+    }
     int sum = 0;
-    for (Cell b : boxes) sum += lv_.distance[b];
+    for (std::size_t j = 1; j <= m; ++j)
+      if (match_[j] != 0) sum = std::min(kFar, sum + lv_.to_goal[j - 1][boxes[match_[j] - 1]]);
     return sum;
   }
 
@@ -242,7 +314,7 @@ class Search {
 
   // The id of the position, adding it (with how it was reached) when it is new.
   std::uint32_t Insert(const std::vector<Cell>& boxes, Cell norm, std::uint32_t parent, Cell from,
-                       std::uint8_t dir) {
+                       std::uint8_t dir, int g) {
     if (norm_.size() * 2 >= table_.size()) Grow();
     const std::size_t mask = table_.size() - 1;
     for (std::size_t slot = Hash(boxes.data(), norm) & mask;; slot = (slot + 1) & mask) {
@@ -254,6 +326,8 @@ class Search {
         parent_.push_back(parent);
         from_.push_back(from);
         dir_.push_back(dir);
+        g_.push_back(g);
+        h_.push_back(0);
         return id;
       }
       if (Same(table_[slot], boxes.data(), norm)) return table_[slot];
@@ -323,7 +397,11 @@ class Search {
   std::vector<Cell> pool_, norm_, from_;
   std::vector<std::uint32_t> parent_;
   std::vector<std::uint8_t> dir_;
+  std::vector<int> g_, h_;  // pushes from the start (the fewest found so far), and the estimate
   std::priority_queue<Entry> open_;
+  std::vector<int> u_, v_, low_;  // the matching's potentials and slack, kept to reuse memory
+  std::vector<std::size_t> match_, way_;
+  std::vector<std::uint8_t> used_;
 };
 
 }  // namespace

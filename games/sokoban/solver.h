@@ -22,7 +22,8 @@ struct SolveLimits {
 struct SolveResult {
   SolveStatus status = SolveStatus::kNotProven;
   std::string moves;  // "w", "a", "s", "d" keys, pushes included
-  int pushes = 0;     // few, though not always the fewest
+  int pushes = 0;     // the fewest any solution needs
+  int bound = 0;      // the start's estimate: the pushes of the boxes' own shortest ways to goals
   std::size_t nodes = 0;
 };
 

@@ -1,5 +1,6 @@
 """The terminal stays ours: escape bytes in data or typing show as glyphs, Ctrl-Z and a resize
-repaint the window, and a standard input or terminal type we cannot use gets one clear line."""
+repaint the window, and a standard input, standard output or terminal type we cannot use gets one
+clear line."""
 
 import os
 import shlex
@@ -40,6 +41,16 @@ def test(lumano, data_dir):
         s.wait_for("> \u2190[2J")
         check("Dobrodosli u LuMaNo" in s.text(), "the screen was not cleared")
 
+    # Typed glyphs of control bytes do nothing: the note is not Enter, the inverse bullet is not
+    # Backspace, the arrow is not Esc.
+    with Session(lumano, data_dir) as s:
+        s.wait_for("Koju igru zelite?")
+        s.type("a\u266a\u25d8\u2190b")
+        s.wait_for("> ab")
+        time.sleep(0.3)
+        check(s.text().count("Koju igru zelite?") == 1 and "> ab" in s.text(),
+              "the line is still being typed:\n" + s.text())
+
     # Ctrl-Z suspends, fg resumes with the whole window painted again; a resize repaints too.
     shell = "bash --norc --noprofile -i"
     with Session(lumano, data_dir, command=shell) as s:
@@ -72,21 +83,24 @@ def test(lumano, data_dir):
     check(out.returncode == 1 and
           out.stderr.strip() == "lumano: standard input is not a terminal",
           "standard input from /dev/null gives %d %r" % (out.returncode, out.stderr))
-    for term, message in (("no-such-terminal", "unknown terminal type 'no-such-terminal'"),
-                          ("dumb", "terminal type 'dumb' cannot place the cursor")):
+    out_file = os.path.join(tempfile.mkdtemp(), "screen.txt")
+    for setting, message in (("TERM=no-such-terminal", "unknown terminal type 'no-such-terminal'"),
+                             ("TERM=dumb", "terminal type 'dumb' cannot place the cursor"),
+                             ("> %s" % shlex.quote(out_file), "standard output is not a terminal")):
         status = os.path.join(tempfile.mkdtemp(), "status")
+        env, redirect = (setting, "") if setting.startswith("TERM=") else ("", setting)
         command = "sh -c %s" % shlex.quote(
-            "TERM=%s %s 2> %s.err; echo $? > %s; exec sleep 600" % (term, shlex.quote(lumano),
-                                                                    status, status))
+            "%s %s %s 2> %s.err; echo $? > %s; exec sleep 600" % (
+                env, shlex.quote(lumano), redirect, status, status))
         with Session(lumano, data_dir, command=command) as s:
             deadline = time.time() + 10
             while not (os.path.exists(status) and os.path.getsize(status) > 0):
-                check(time.time() < deadline, "TERM=%s did not end" % term)
+                check(time.time() < deadline, "%s did not end" % setting)
                 time.sleep(0.05)
             code = int(open(status).read())
             err = open(status + ".err").read().strip()
-            check(code == 1 and err == "lumano: " + message, "TERM=%s: %d %r" % (term, code, err))
-
+            check(code == 1 and err == "lumano: " + message, "%s: %d %r" % (setting, code, err))
+    check(os.path.getsize(out_file) == 0, "nothing is written into the file")
 
 if __name__ == "__main__":
     main(test)

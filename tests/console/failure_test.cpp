@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <set>
 
+#include "console/textfile.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -41,6 +44,50 @@ TEST(Failure, RoutinesLeaveTheChainWhenTheyEnd) {
     EXPECT_TRUE(e.routines.empty());
     EXPECT_EQ(con::FormatRuntimeError(e).substr(0, 21), "Runtime error 106 at ");
   }
+}
+
+// The place of the failure `body` ends with.
+std::uint32_t PlaceOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const con::RuntimeError& error) {
+    return error.place;
+  }
+  ADD_FAILURE() << "no failure";
+  return 0;
+}
+
+// Each line below calls operations that fail (the scripted console has no keys left, the file does
+// not exist); the place is the line and column of the call, not where inside the console the fault
+// was found, so calls of one operation on two lines differ, and so do two calls on one line.
+TEST(Failure, EveryCallThatFailsHasItsOwnPlaceAndKeepsIt) {
+  con::ScriptBackend& script = con::InstallScript();
+  // clang-format off
+  auto two_on_a_line = [] { if (con::ReadKey() == 0) con::ReadKey(); };
+  // clang-format on
+  const std::function<void()> calls[] = {
+      [] { con::ReadKey(); },
+      [] { con::ReadKey(); },
+      [] { con::ReadAnswer(); },
+      [] { con::ReadAnswer(); },
+      [] { con::ReadInt(); },
+      [] { con::ReadLn(); },
+      [] { con::TextFile file("no-such-folder\\file.txt"); },
+      [] { con::TextFile file("no-such-file.txt"); },
+      two_on_a_line,
+      [&] {
+        script.Keys(std::string(1, '\0'));  // the first read gives 0, the second finds no key
+        two_on_a_line();
+      },
+      [] { con::Fail(con::kReadFault, "Read"); },
+      [] { con::Fail(con::kWriteFault, "Write"); },
+  };
+  std::vector<std::uint32_t> first;
+  for (const auto& call : calls) first.push_back(PlaceOf(call));
+  EXPECT_EQ(std::set<std::uint32_t>(first.begin(), first.end()).size(), first.size())
+      << "two calls share a place";
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(PlaceOf(calls[i]), first[i]) << "call " << i << " again";
 }
 
 }  // namespace

@@ -83,8 +83,17 @@ TEST_F(InputTest, WholeNumbers) {
     int value;
   };
   const Case cases[] = {
-      {{"5"}, 5},     {{"   7"}, 7}, {{"", "", "3"}, 3},           {{"5 7"}, 5},
-      {{"-12"}, -12}, {{"+4"}, 4},   {{"2147483647"}, 2147483647}, {{"\t 9"}, 9},
+      {{"5"}, 5},
+      {{"   7"}, 7},
+      {{"", "", "3"}, 3},
+      {{"5 7"}, 5},
+      {{"-12"}, -12},
+      {{"+4"}, 4},
+      {{"2147483647"}, 2147483647},
+      {{"\t 9"}, 9},
+      {{" +5"}, 5},
+      {{"-0"}, 0},
+      {{"-2147483648"}, -2147483647 - 1},
   };
   for (const Case& c : cases) {
     script = &con::InstallScript();
@@ -96,7 +105,8 @@ TEST_F(InputTest, WholeNumbers) {
 }
 
 TEST_F(InputTest, NotAWholeNumberIsRuntimeError106) {
-  for (std::string line : {"abc", "5x", "2147483648", "-2147483649", "1.5", "x 5"}) {
+  for (std::string line : {"abc", "5x", "2147483648", "-2147483649", "1.5", "x 5", "+-5", "-+5",
+                           "--5", "++5", "+", "-", "+ 5", "5-", "+2147483648"}) {
     script = &con::InstallScript();
     script->Line(line);
     EXPECT_EQ(test::Run([] { con::ReadInt(); }), con::kInvalidNumber) << line;

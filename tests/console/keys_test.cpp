@@ -76,6 +76,14 @@ TEST(KeyDecoder, Table) {
        "a",
        {C('a')}},
       {"NUL", std::string(1, '\0'), {X(3)}},
+      // Glyphs of the control bytes are dropped: typed, they would act as keys.
+      {"typed note is not Enter", "\u266a", {}},
+      {"typed inverse bullet is not Backspace", "\u25d8", {}},
+      {"typed left arrow is not Esc", "\u2190", {}},
+      {"typed circle is not Tab", "\u25cb", {}},
+      {"typed inverse circle is not a line feed", "\u25d9", {}},
+      {"typed smiling face is not Ctrl-A", "\u263a", {}},
+      {"typed house is printable", "\u2302", {C(127)}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
 }

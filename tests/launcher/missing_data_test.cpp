@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "graphics/graph.h"
@@ -36,18 +37,25 @@ std::uint64_t QuietClock() {
 }
 
 struct Place {
-  const char* file;  // as below the data folder
-  const char* keys;  // typed from the launcher's first prompt to the moment the file is opened
-  int monster;       // a battle on the labyrinth's first turn, or 0
+  const char* file;    // as below the data folder
+  const char* keys;    // typed from the launcher's first prompt to the moment the file is opened
+  int monster;         // a battle on the labyrinth's first turn, or 0
+  const char* opener;  // the step of the game that opens it: one place in the code
 };
 
 const Place kPlaces[] = {
-    {"Krizickruzic/pravila.txt", "2\r", 0}, {"vjesalo/Pravila.txt", "3\r1\r", 0},
-    {"vjesalo/rijeci.txt", "3\r2\r", 0},    {"labirint/help.txt", "4\r", 0},
-    {"labirint/lvl1.txt", "4\rx", 0},       {"labirint/lvl2.txt", "4\rxczup\r", 0},
-    {"labirint/3.txt", "4\rxx", 3},         {"labirint/3attack.txt", "4\rxx1", 3},
-    {"labirint/8.txt", "4\rxx", 8},         {"sokoban/help.txt", "1\r", 0},
-    {"sokoban/lvl1.txt", "1\rx", 0},        {"sokoban/lvl2.txt", "1\rxczup\r", 0},
+    {"Krizickruzic/pravila.txt", "2\r", 0, "rules"},
+    {"vjesalo/Pravila.txt", "3\r1\r", 0, "hangman rules"},
+    {"vjesalo/rijeci.txt", "3\r2\r", 0, "word list"},
+    {"labirint/help.txt", "4\r", 0, "labyrinth help"},
+    {"labirint/lvl1.txt", "4\rx", 0, "labyrinth level"},
+    {"labirint/lvl2.txt", "4\rxczup\r", 0, "labyrinth level"},
+    {"labirint/3.txt", "4\rxx", 3, "monster picture"},
+    {"labirint/3attack.txt", "4\rxx1", 3, "attack list"},
+    {"labirint/8.txt", "4\rxx", 8, "monster picture"},
+    {"sokoban/help.txt", "1\r", 0, "sokoban help"},
+    {"sokoban/lvl1.txt", "1\rx", 0, "sokoban level"},
+    {"sokoban/lvl2.txt", "1\rxczup\r", 0, "sokoban level"},
 };
 
 class MissingDataTest : public ::testing::Test {
@@ -63,8 +71,9 @@ class MissingDataTest : public ::testing::Test {
     fs::current_path(old);
     fs::remove_all(root);
   }
-  // A fresh copy of the shipped data with `file` broken as `how` says; returns the exit code.
-  int Play(const Place& place, const std::string& how) {
+  // A fresh copy of the shipped data with `file` broken as `how` says; returns the failure (code
+  // 0 when there was none).
+  con::RuntimeError Play(const Place& place, const std::string& how) {
     fs::path data = root / how;
     fs::remove_all(data);
     fs::copy(LUMANO_DATA_DIR, data, fs::copy_options::recursive);
@@ -79,18 +88,37 @@ class MissingDataTest : public ::testing::Test {
     con::ScriptBackend& script = con::InstallScript(80, 25);
     script.clock_ms = place.monster ? BattleClock(place.monster) : QuietClock();
     script.Keys(place.keys);
-    int code = test::Run(LUMANO);
+    con::RuntimeError failure{0, 0, {}};
+    try {
+      LUMANO();
+    } catch (const con::RuntimeError& error) {
+      failure = error;
+    }
     fs::current_path(old);
-    return code;
+    return failure;
   }
   fs::path root, old;
 };
 
+// The report's place tells the steps that open files apart: one value per step, whichever of its
+// files is missing or unreadable, and a different one for every other step.
 TEST_F(MissingDataTest, EveryPlaceAFileIsOpened) {
+  std::map<std::string, std::uint32_t> step_place;
+  std::map<std::uint32_t, std::string> place_step;
   for (const Place& place : kPlaces) {
-    EXPECT_EQ(Play(place, "file"), con::kFileNotFound) << place.file;
-    EXPECT_EQ(Play(place, "folder"), con::kPathNotFound) << place.file;
-    EXPECT_EQ(Play(place, "unreadable"), con::kAccessDenied) << place.file;
+    for (auto [how, code] : {std::pair{"file", con::kFileNotFound},
+                             {"folder", con::kPathNotFound},
+                             {"unreadable", con::kAccessDenied}}) {
+      con::RuntimeError failure = Play(place, how);
+      EXPECT_EQ(failure.code, code) << place.file << " " << how;
+      // Without its folder a game fails at the first file it opens there, maybe an earlier step.
+      if (code == con::kPathNotFound) continue;
+      // The first case of a step, or of a place, stands for the rest.
+      EXPECT_EQ(step_place.emplace(place.opener, failure.place).first->second, failure.place)
+          << place.file << " " << how << ": another place than the step's first";
+      EXPECT_EQ(place_step.emplace(failure.place, place.opener).first->second, place.opener)
+          << place.file << " " << how << ": the place of another step";
+    }
   }
 }
 

@@ -38,6 +38,8 @@ TEST(ShippedData, EveryLevelIsSoundAndTheyGrow) {
     for (const std::string& problem : labyrinth::CheckLevel(rows))
       ADD_FAILURE() << name << ": " << problem;
     if (rows.empty()) continue;
+    // The status line is written over row 1; the player's redraw must never reach it.
+    EXPECT_EQ(rows[0].find_first_not_of(' '), std::string::npos) << name << ": row 1 not blank";
     int area = static_cast<int>(rows.size() * rows.back().size());
     int diamonds = Count(rows, '+');
     EXPECT_GT(area, last_area) << name;

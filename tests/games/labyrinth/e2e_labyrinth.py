@@ -1,5 +1,6 @@
 """Labirint end to end: the launcher, choice 4, the help screen, a few moves on level 1 by letters
-and arrows, quit back to the menu, and the program's end."""
+and arrows, the status line whole under the cheat prompt, quit back to the menu, and the program's
+end."""
 
 import os
 import re
@@ -52,30 +53,39 @@ def test(lumano, data_dir):
         check(s.colour(1, 1) == 15, "the help screen is white")
         s.type("x")
 
-        # Level 1 with the status line over its first row; the cursor on the message line.
+        # Level 1 with the status line over its blank first row; the cursor on the message line.
         s.wait_until(lambda: STATUS.match(s.row(1)) is not None, 10, "the status line")
         finish_battle(s)
         for y, line in enumerate(level[1:], 2):
             check(s.row(y) == shown(line).rstrip(), "map row %d: %r" % (y, s.row(y)))
         check(s.colour(1, 2) == 15, "the map is white")
         check(s.cursor() == (1, len(level) + 1), "cursor at %r" % (s.cursor(),))
-        start = level[1].index("o") + 1
+        check(not level[0].strip(), "level 1 starts with a blank row")
+        start = level[2].index("o") + 1
 
         # Letters move one cell, an arrow moves one cell (its two codes make two turns), a move
         # into a wall does nothing.
         s.type("d")
-        player_at(s, start + 1, 2)
+        player_at(s, start + 1, 3)
         s.send_keys("Right")
-        player_at(s, start + 2, 2)
+        player_at(s, start + 2, 3)
         s.type("D")
-        player_at(s, start + 3, 2)
+        player_at(s, start + 3, 3)
         s.send_keys("Left")
-        player_at(s, start + 2, 2)
-        s.type("s")
+        player_at(s, start + 2, 3)
+        s.type("w")
         time.sleep(0.3)
-        player_at(s, start + 2, 2)
-        check(s.screen()[1][start - 1] == " ", "the start cell is floor again")
-        check(STATUS.match(s.row(1)) is not None, "status line: %r" % s.row(1))
+        player_at(s, start + 2, 3)
+        check(s.screen()[2][start - 1] == " ", "the start cell is floor again")
+
+        # The cheat prompt redraws no status line: the one on row 1 stays whole, letter for letter.
+        s.type("c")
+        time.sleep(0.3)
+        check(STATUS.match(s.row(1)) is not None and s.row(1) == STATUS.match(s.row(1)).group(0),
+              "status line under the cheat prompt: %r" % s.row(1))
+        s.send_line("nope")
+        s.wait_for("Wrong cheat!")
+        s.wait_until(lambda: "Wrong cheat!" not in s.text(), 5, "the answer wiped")
 
         s.type("q")
         s.wait_for("Koju igru zelite?")

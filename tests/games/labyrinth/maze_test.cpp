@@ -16,14 +16,17 @@ Maze MakeMaze(const std::vector<std::string>& rows) {
   maze.height = static_cast<int>(rows.size());
   maze.width = static_cast<int>(rows.back().size());
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c) maze.cells[r + 1][c + 1] = rows[r][c];
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      maze.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
   return maze;
 }
 
 std::vector<std::string> Rows(const Maze& maze) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= maze.height; ++r)
-    rows.emplace_back(&maze.cells[r][1], static_cast<std::size_t>(maze.width));
+  for (int r = 1; r <= maze.height; ++r) {
+    rows.emplace_back();
+    for (int c = 1; c <= maze.width; ++c) rows.back() += maze.At(r, c);
+  }
   return rows;
 }
 
@@ -47,7 +50,7 @@ TEST(TranslateKey, ArrowCodesAndCapitalsBecomeSmallLetters) {
       {'C', 'c'}, {'Z', 'z'}, {'h', 'h'}, {'p', 'p'}, {'k', 'k'}, {'m', 'm'},  // small letters stay
       {0, 0},     {'1', '1'}, {'@', '@'}, {'[', '['}, {13, 13},
   };
-  for (const Case& c : cases) EXPECT_EQ(labyrinth::TranslateKey(c.key), c.want) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(grid_game::TranslateKey(c.key), c.want) << c.key;
 }
 
 TEST(FindPlayer, LastInReadingOrderWinsAndNoneKeepsThePosition) {
@@ -62,8 +65,8 @@ TEST(FindPlayer, LastInReadingOrderWinsAndNoneKeepsThePosition) {
 
   // Only the H x W area is scanned: an "o" left in the grid beyond it is not the player.
   Maze maze = MakeMaze({"####", "#o.#", "####"});
-  maze.cells[2][6] = 'o';
-  maze.cells[5][2] = 'o';
+  maze.Set(2, 6, 'o');
+  maze.Set(5, 2, 'o');
   EXPECT_TRUE(labyrinth::FindPlayer(maze, row, col));
   EXPECT_EQ(row, 2);
   EXPECT_EQ(col, 2);
@@ -82,8 +85,8 @@ TEST(Move, TargetDecidesAndOnlyFloorAndDiamondsAreWalkable) {
     if (c.moves) {
       EXPECT_EQ(Rows(maze), (std::vector<std::string>{".o.", "...", "..."}));
     } else {
-      EXPECT_EQ(maze.cells[1][2], c.target);
-      EXPECT_EQ(maze.cells[2][2], 'o');
+      EXPECT_EQ(maze.At(1, 2), c.target);
+      EXPECT_EQ(maze.At(2, 2), 'o');
     }
   }
 }
@@ -108,8 +111,8 @@ TEST(Move, CellsOutsideTheAreaAreWalls) {
   // The player on every edge of the area; floor stored in the grid just outside it must not be
   // walked onto.
   Maze maze = MakeMaze({"o."});
-  maze.cells[2][1] = '.';
-  maze.cells[1][3] = '.';
+  maze.Set(2, 1, '.');
+  maze.Set(1, 3, '.');
   for (char key : {'w', 'a', 's'}) EXPECT_FALSE(labyrinth::Move(maze, 1, 1, key)) << key;
   EXPECT_TRUE(labyrinth::Move(maze, 1, 1, 'd'));
   EXPECT_FALSE(labyrinth::Move(maze, 1, 2, 'd'));
@@ -117,7 +120,7 @@ TEST(Move, CellsOutsideTheAreaAreWalls) {
 
   Maze full;
   full.height = full.width = labyrinth::kGridSize;
-  full.cells[100][100] = 'o';
+  full.Set(100, 100, 'o');
   EXPECT_FALSE(labyrinth::Move(full, 100, 100, 's'));
   EXPECT_FALSE(labyrinth::Move(full, 100, 100, 'd'));
   EXPECT_EQ(labyrinth::CellAt(full, 101, 100), '#');
@@ -127,8 +130,8 @@ TEST(Move, CellsOutsideTheAreaAreWalls) {
 TEST(CountDiamonds, CountsOnlyInsideTheArea) {
   Maze maze = MakeMaze({"+.+", "#+#"});
   EXPECT_EQ(labyrinth::CountDiamonds(maze), 3);
-  maze.cells[1][4] = '+';
-  maze.cells[3][1] = '+';
+  maze.Set(1, 4, '+');
+  maze.Set(3, 1, '+');
   EXPECT_EQ(labyrinth::CountDiamonds(maze), 3);
   EXPECT_EQ(labyrinth::CountDiamonds(MakeMaze({"#o.#"})), 0);
 }

@@ -148,7 +148,7 @@ TEST(SokobanKeysTest, Translation) {
       {'A', 'a'}, {'D', 'd'}, {'Q', 'q'}, {'R', 'r'},    {'C', 'c'}, {'Z', 'z'},
       {'h', 'h'}, {'k', 'k'}, {'m', 'm'}, {'p', 'p'},    {'w', 'w'}, {0, 0},
       {'@', '@'}, {'[', '['}, {13, 13},   {0xE9, '\xE9'}};
-  for (auto [key, expected] : cases) EXPECT_EQ(sokoban::TranslateKey(key), expected) << key;
+  for (auto [key, expected] : cases) EXPECT_EQ(grid_game::TranslateKey(key), expected) << key;
 }
 
 TEST(SokobanGlyphTest, TilesAndHelpReplacements) {

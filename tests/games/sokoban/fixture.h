@@ -68,17 +68,35 @@ inline std::vector<std::string> BoardRows(const sokoban::Board& board) {
   return rows;
 }
 
-// Plays `keys` one turn each with the game's own board steps (find the player, move, count) and
-// returns how many keys it took until no box was loose: 0 if none was loose at the start, -1 if
-// the keys never solved it.
-inline int KeysUntilSolved(sokoban::Board& board, const std::string& keys) {
-  if (sokoban::CountLooseBoxes(board) == 0) return 0;
+struct Replay {
+  int keys = -1;   // keys played until no box was loose: 0 if none was at the start, -1 never
+  int pushes = 0;  // moves among them that pushed a box
+};
+
+// Plays `keys` one turn each with the game's own board steps (find the player, move, count)
+// until no box is loose.
+inline Replay ReplayKeys(sokoban::Board& board, const std::string& keys) {
+  Replay replay;
+  if (sokoban::CountLooseBoxes(board) == 0) return {0, 0};
   sokoban::Player player;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (sokoban::FindPlayer(board, player)) sokoban::MovePlayer(board, player, keys[i]);
-    if (sokoban::CountLooseBoxes(board) == 0) return static_cast<int>(i + 1);
+    if (sokoban::FindPlayer(board, player)) {
+      const int dr = keys[i] == 'w' ? -1 : keys[i] == 's' ? 1 : 0;
+      const int dc = keys[i] == 'a' ? -1 : keys[i] == 'd' ? 1 : 0;
+      const char ahead = board.At(player.row + dr, player.col + dc);
+      if (sokoban::MovePlayer(board, player, keys[i]) && (ahead == '*' || ahead == 'x'))
+        ++replay.pushes;
+    }
+    if (sokoban::CountLooseBoxes(board) == 0) {
+      replay.keys = static_cast<int>(i + 1);
+      return replay;
+    }
   }
-  return -1;
+  return replay;
+}
+
+inline int KeysUntilSolved(sokoban::Board& board, const std::string& keys) {
+  return ReplayKeys(board, keys).keys;
 }
 
 }  // namespace sokoban_test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <deque>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 namespace {
 
 using sokoban::SolveStatus;
+using sokoban_test::BoardRows;
 using sokoban_test::KeysUntilSolved;
 using sokoban_test::MakeBoard;
+using sokoban_test::ReplayKeys;
 
 const char* Name(SolveStatus status) {
   switch (status) {
@@ -31,44 +35,75 @@ const char* Name(SolveStatus status) {
   return "?";
 }
 
-TEST(SokobanSolverTest, SmallLevels) {
+// The true fewest pushes, by a search of every position (player cell and boxes) that the game's
+// own moves reach: walks cost nothing, pushes one. -1 when no position is solved.
+int FewestPushesByEveryPosition(const std::vector<std::string>& rows) {
+  std::map<std::vector<std::string>, int> best;
+  std::deque<std::pair<std::vector<std::string>, int>> todo{{rows, 0}};
+  while (!todo.empty()) {
+    auto [now, pushes] = todo.front();
+    todo.pop_front();
+    if (auto seen = best.find(now); seen != best.end() && seen->second <= pushes) continue;
+    best[now] = pushes;
+    sokoban::Board board = MakeBoard(now);
+    if (sokoban::CountLooseBoxes(board) == 0) return pushes;
+    for (char key : {'w', 'a', 's', 'd'}) {
+      sokoban::Board next = MakeBoard(now);
+      const sokoban_test::Replay step = ReplayKeys(next, std::string(1, key));
+      const std::vector<std::string> after = BoardRows(next);
+      if (after == now) continue;
+      if (step.pushes == 0)
+        todo.emplace_front(after, pushes);
+      else
+        todo.emplace_back(after, pushes + 1);
+    }
+  }
+  return -1;
+}
+
+TEST(SokobanSolverTest, SmallLevelsAreSolvedInTheFewestPushes) {
+  constexpr int kNone = -1;
   const struct {
     const char* name;
     std::vector<std::string> rows;
-    SolveStatus status;
+    int pushes;  // the fewest, or kNone when it cannot be solved
   } cases[] = {
-      {"one push", {"#####", "#o*+#", "#####"}, SolveStatus::kSolved},
-      {"walk, then push left", {"######", "#+*.o#", "#....#", "######"}, SolveStatus::kSolved},
-      {"nothing loose", {"####", "#ox#", "####"}, SolveStatus::kSolved},
-      {"box in a corner", {"#####", "#*.o#", "#..+#", "#####"}, SolveStatus::kNoSolution},
-      {"box along a wall with no goal there",
-       {"######", "#.*..#", "#.o.+#", "######"},
-       SolveStatus::kNoSolution},
-      {"more boxes than goals",
-       {"#######", "#.....#", "#.**o.#", "#..+..#", "#######"},
-       SolveStatus::kNoSolution},
-      {"void stops a box", {"#######", "#o* .+#", "#######"}, SolveStatus::kNoSolution},
-      {"foreign character stops a box", {"######", "#o*?+#", "######"}, SolveStatus::kNoSolution},
-      {"a second player blocks", {"#######", "#o*o.+#", "#######"}, SolveStatus::kNoSolution},
+      {"one push", {"#####", "#o*+#", "#####"}, 1},
+      {"walk, then push left", {"######", "#+*.o#", "#....#", "######"}, 1},
+      {"nothing loose", {"####", "#ox#", "####"}, 0},
+      {"round a corner",
+       {"########", "#......#", "#.o*...#", "#......#", "#....+.#", "########"},
+       4},
+      {"a box leaves its goal to let the player by, then comes back",
+       {"######", "#Ox..#", "#*...#", "#....#", "#....#", "######"},
+       3},
+      {"a box pushed aside first", {"#####", "#.o.#", "#x*+#", "#..##", "#...#", "#####"}, 3},
+      {"player on a goal", {"######", "#O.*.#", "#..*.#", "#..+.#", "######"}, 3},
+      {"box in a corner", {"#####", "#*.o#", "#..+#", "#####"}, kNone},
+      {"box along a wall with no goal there", {"######", "#.*..#", "#.o.+#", "######"}, kNone},
+      {"more boxes than goals", {"#######", "#.....#", "#.**o.#", "#..+..#", "#######"}, kNone},
+      {"void stops a box", {"#######", "#o* .+#", "#######"}, kNone},
+      {"foreign character stops a box", {"######", "#o*?+#", "######"}, kNone},
+      {"a second player blocks", {"#######", "#o*o.+#", "#######"}, kNone},
       {"only the last player moves, and it is shut away",
        {"######", "#o*.+#", "######", "#..o.#", "######"},
-       SolveStatus::kNoSolution},
-      {"no player", {"#####", "#.*+#", "#####"}, SolveStatus::kNoSolution},
+       kNone},
+      {"no player", {"#####", "#.*+#", "#####"}, kNone},
       {"a block of four boxes never moves",
        {"#########", "#.......#", "#..**...#", "#..**.o.#", "#.......#", "#.++++..#", "#########"},
-       SolveStatus::kNoSolution},
-      {"player on a goal",
-       {"######", "#O.*.#", "#..*.#", "#..+.#", "######"},
-       SolveStatus::kSolved},
+       kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sokoban::Board board = MakeBoard(c.rows);
     const sokoban::SolveResult result = sokoban::Solve(board);
-    EXPECT_STREQ(Name(result.status), Name(c.status));
+    EXPECT_STREQ(Name(result.status), c.pushes == kNone ? "no solution" : "solved");
+    EXPECT_EQ(FewestPushesByEveryPosition(c.rows), c.pushes);
     if (result.status == SolveStatus::kSolved) {
-      EXPECT_EQ(KeysUntilSolved(board, result.moves), static_cast<int>(result.moves.size()))
-          << result.moves;
+      EXPECT_EQ(result.pushes, c.pushes);
+      const sokoban_test::Replay replay = ReplayKeys(board, result.moves);
+      EXPECT_EQ(replay.keys, static_cast<int>(result.moves.size())) << result.moves;
+      EXPECT_EQ(replay.pushes, c.pushes) << result.moves;
     }
   }
 }

@@ -1,0 +1,355 @@
+// The Sokoban level generator: rooms and corridors from a seed, boxes pulled away from their goals,
+// and the solver's fewest pushes as the proof and the measure of each level.
+//
+// Pulling a box is a push played backwards, so every level made this way can be solved; the
+// solver then finds how many pushes it really needs, and of all the tries the hardest is kept.
+#include "check/generator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "games/sokoban/board.h"
+#include "games/sokoban/solver.h"
+
+namespace generator {
+namespace {
+
+// Draws from std::mt19937, whose sequence the C++ standard fixes for every library, through our
+// own reduction to a range (the library's distributions may differ between versions).
+class Random {
+ public:
+  explicit Random(std::uint32_t seed) : engine_(seed) {}
+  // 0 to n - 1 for n >= 1, by rejection so that every value is equally likely.
+  int Below(int n) {
+    const std::uint64_t range = std::uint64_t{1} << 32;
+    const std::uint64_t limit = range - range % static_cast<std::uint64_t>(n);
+    std::uint64_t x = 0;
+    do x = static_cast<std::uint64_t>(engine_()) & 0xFFFFFFFFu;
+    while (x >= limit);
+    return static_cast<int>(x % static_cast<std::uint64_t>(n));
+  }
+  int Between(int low, int high) { return low + Below(high - low + 1); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+constexpr char kSolid = '#';
+constexpr char kFloor = '.';
+
+struct Map {
+  int w = 0, h = 0;
+  std::vector<char> cells;  // kSolid or kFloor, row by row
+  int steps[4] = {};        // up, down, left, right as index changes
+
+  Map(int width, int height) : w(width), h(height), cells(static_cast<std::size_t>(w * h), kSolid) {
+    steps[0] = -w, steps[1] = w, steps[2] = -1, steps[3] = 1;
+  }
+  char& At(int i) { return cells[static_cast<std::size_t>(i)]; }
+  bool Floor(int i) const { return cells[static_cast<std::size_t>(i)] == kFloor; }
+  void Carve(int x0, int y0, int x1, int y1) {  // inclusive, kept inside the outer frame
+    for (int y = std::max(1, y0); y <= std::min(h - 2, y1); ++y)
+      for (int x = std::max(1, x0); x <= std::min(w - 2, x1); ++x) At(y * w + x) = kFloor;
+  }
+  // The floor cells reached from `from` without entering one that `blocked` marks.
+  std::vector<int> Reach(int from, const std::vector<char>& blocked) const {
+    std::vector<char> seen(cells.size(), 0);
+    std::vector<int> queue{from};
+    seen[static_cast<std::size_t>(from)] = 1;
+    for (std::size_t head = 0; head < queue.size(); ++head)
+      for (int step : steps) {
+        const int next = queue[head] + step;
+        const auto n = static_cast<std::size_t>(next);
+        if (!Floor(next) || blocked[n] || seen[n]) continue;
+        seen[n] = 1;
+        queue.push_back(next);
+      }
+    return queue;
+  }
+  std::vector<int> FloorCells() const {
+    std::vector<int> floor;
+    for (int i = 0; i < w * h; ++i)
+      if (Floor(i)) floor.push_back(i);
+    return floor;
+  }
+};
+
+struct Room {
+  int x0, y0, x1, y1;
+};
+
+// Rooms of one or two overlapping rectangles, each joined to the one before by a corridor that
+// bends once, then a few pillars where they keep the floor in one piece.
+Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
+  Map map(o.width, o.height);
+  const int max_w = std::min(o.width - 2, 10), max_h = std::min(o.height - 2, 7);
+  int last_x = 0, last_y = 0;
+  for (int r = 0; r < o.rooms; ++r) {
+    const int rw = random.Between(std::min(3, max_w), max_w);
+    const int rh = random.Between(std::min(3, max_h), max_h);
+    const int x = random.Between(1, o.width - 1 - rw), y = random.Between(1, o.height - 1 - rh);
+    Room room{x, y, x + rw - 1, y + rh - 1};
+    map.Carve(room.x0, room.y0, room.x1, room.y1);
+    if (random.Below(2) == 1) {  // a wing that makes the room irregular
+      const int ww = random.Between(2, std::max(2, rw - 1)),
+                wh = random.Between(2, std::max(2, rh - 1));
+      const int wx = random.Between(x - ww + 1, x + rw - 1),
+                wy = random.Between(y - wh + 1, y + rh - 1);
+      map.Carve(wx, wy, wx + ww - 1, wy + wh - 1);
+    }
+    rooms.push_back(room);
+    const int cx = random.Between(room.x0, room.x1), cy = random.Between(room.y0, room.y1);
+    if (r > 0) {
+      if (random.Below(2) == 0) {
+        map.Carve(std::min(last_x, cx), last_y, std::max(last_x, cx), last_y);
+        map.Carve(cx, std::min(last_y, cy), cx, std::max(last_y, cy));
+      } else {
+        map.Carve(last_x, std::min(last_y, cy), last_x, std::max(last_y, cy));
+        map.Carve(std::min(last_x, cx), cy, std::max(last_x, cx), cy);
+      }
+    }
+    last_x = cx, last_y = cy;
+  }
+  std::vector<int> floor = map.FloorCells();
+  const std::vector<char> none(map.cells.size(), 0);
+  const int pillars = random.Between(0, static_cast<int>(floor.size()) / 10);
+  for (int p = 0; p < pillars; ++p) {
+    floor = map.FloorCells();
+    const int cell = floor[static_cast<std::size_t>(random.Below(static_cast<int>(floor.size())))];
+    map.At(cell) = kSolid;
+    const int start = cell == floor.front() ? floor[1] : floor.front();
+    if (map.Reach(start, none).size() + 1 != floor.size()) map.At(cell) = kFloor;
+  }
+  return map;
+}
+
+// The level's file lines: walls round the floor, void outside them, a blank first row and two
+// blank columns on the left; rows and columns of void alone are dropped.
+std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
+                                const std::vector<char>& goal, int player) {
+  const int w = map.w, h = map.h;
+  std::vector<std::string> grid(static_cast<std::size_t>(h),
+                                std::string(static_cast<std::size_t>(w), ' '));
+  auto at = [&](int x, int y) -> char& {
+    return grid[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x;
+      const auto n = static_cast<std::size_t>(i);
+      if (map.Floor(i)) {
+        const bool on_goal = goal[n] != 0;
+        at(x, y) = i == player ? (on_goal ? 'O' : 'o')
+                   : box[n]    ? (on_goal ? 'x' : '*')
+                   : on_goal   ? '+'
+                               : '.';
+        continue;
+      }
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < w && ny < h && map.Floor(ny * w + nx)) at(x, y) = '#';
+        }
+    }
+  // Solid cells that the outside cannot reach without crossing a wall are walls too.
+  std::vector<char> outside(static_cast<std::size_t>(w * h), 0);
+  std::vector<int> todo;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) todo.push_back(y * w + x);
+  while (!todo.empty()) {
+    const int i = todo.back();
+    todo.pop_back();
+    const int x = i % w, y = i / w;
+    if (outside[static_cast<std::size_t>(i)] || at(x, y) != ' ') continue;
+    outside[static_cast<std::size_t>(i)] = 1;
+    if (x > 0) todo.push_back(i - 1);
+    if (x < w - 1) todo.push_back(i + 1);
+    if (y > 0) todo.push_back(i - w);
+    if (y < h - 1) todo.push_back(i + w);
+  }
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)]) at(x, y) = '#';
+      if (at(x, y) != ' ')
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  std::vector<std::string> rows{std::string(static_cast<std::size_t>(x1 - x0 + 3), ' ')};
+  for (int y = y0; y <= y1; ++y)
+    rows.push_back("  " + grid[static_cast<std::size_t>(y)].substr(
+                              static_cast<std::size_t>(x0), static_cast<std::size_t>(x1 - x0 + 1)));
+  return rows;
+}
+
+// One try: a layout, goals, then boxes pulled off them in straight runs by a player who walks
+// between pulls; the player's last place is the start.
+std::vector<std::string> MakeLevel(const Options& o, Random& random) {
+  std::vector<Room> rooms;
+  const Map map = Layout(o, random, rooms);
+  const std::vector<int> floor = map.FloorCells();
+  if (static_cast<int>(floor.size()) < o.boxes * 2 + 2) return {};
+  const std::size_t size = map.cells.size();
+  std::vector<char> box(size, 0), goal(size, 0);
+  // Goals gathered in one room half the time, so boxes travel between rooms.
+  const Room& store = rooms[static_cast<std::size_t>(random.Below(static_cast<int>(rooms.size())))];
+  std::vector<int> choice;
+  if (random.Below(2) == 0)
+    for (int cell : floor) {
+      const int x = cell % map.w, y = cell / map.w;
+      if (x >= store.x0 && x <= store.x1 && y >= store.y0 && y <= store.y1) choice.push_back(cell);
+    }
+  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = floor;
+  for (int b = 0; b < o.boxes; ++b) {
+    const auto pick = static_cast<std::size_t>(random.Below(static_cast<int>(choice.size())));
+    const auto cell = static_cast<std::size_t>(choice[pick]);
+    goal[cell] = box[cell] = 1;
+    choice.erase(choice.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  std::vector<int> free;
+  for (int cell : floor)
+    if (!box[static_cast<std::size_t>(cell)]) free.push_back(cell);
+  int player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+
+  auto is_free = [&](int i) { return map.Floor(i) && !box[static_cast<std::size_t>(i)]; };
+  const int rounds = o.boxes * 6;
+  std::vector<int> reach;
+  for (int round = 0; round < rounds; ++round) {
+    reach = map.Reach(player, box);
+    std::vector<char> in_reach(size, 0);
+    for (int c : reach) in_reach[static_cast<std::size_t>(c)] = 1;
+    struct Pull {
+      int box, dir;
+    };
+    std::vector<Pull> pulls;
+    for (int b = 0; b < map.w * map.h; ++b) {
+      if (!box[static_cast<std::size_t>(b)]) continue;
+      for (int d = 0; d < 4; ++d) {
+        const int stand = b + map.steps[d], back = stand + map.steps[d];
+        if (map.Floor(stand) && in_reach[static_cast<std::size_t>(stand)] && is_free(back))
+          pulls.push_back({b, d});
+      }
+    }
+    if (pulls.empty()) break;
+    const Pull pull = pulls[static_cast<std::size_t>(random.Below(static_cast<int>(pulls.size())))];
+    const int step = map.steps[pull.dir];
+    int b = pull.box;
+    for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
+      box[static_cast<std::size_t>(b)] = 0;
+      box[static_cast<std::size_t>(b + step)] = 1;
+      b += step;
+      player = b + step;
+    }
+  }
+  reach = map.Reach(player, box);
+  player = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
+  return Render(map, box, goal, player);
+}
+
+bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
+  if (*text == '\0') return false;
+  value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (value > high) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Bound>& Bounds() {
+  static const std::vector<Bound> bounds = {
+      {"--width", &Options::width, 5, 77},
+      {"--height", &Options::height, 5, 22},
+      {"--rooms", &Options::rooms, 1, 8},
+      {"--boxes", &Options::boxes, 1, 12},
+      {"--min-pushes", &Options::min_pushes, 0, 999},
+      {"--tries", &Options::tries, 1, 200},
+      {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
+  };
+  return bounds;
+}
+
+std::string Usage() {
+  std::string usage = "usage: lumano-generate";
+  for (const Bound& b : Bounds())
+    usage += " [" + std::string(b.name) + " " + std::to_string(b.low) + "-" +
+             std::to_string(b.high) + "]";
+  return usage + " SEED";
+}
+
+bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
+  bool seeded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      const auto bound = std::find_if(Bounds().begin(), Bounds().end(),
+                                      [&](const Bound& b) { return arg == b.name; });
+      if (bound == Bounds().end()) {
+        error = "unknown option " + arg;
+        return false;
+      }
+      const std::string range = std::to_string(bound->low) + " to " + std::to_string(bound->high);
+      std::uint64_t value = 0;
+      if (i + 1 >= argc) {
+        error = arg + " needs a whole number from " + range;
+        return false;
+      }
+      if (!WholeNumber(argv[++i], static_cast<std::uint64_t>(bound->high), value) ||
+          value < static_cast<std::uint64_t>(bound->low)) {
+        error = arg + " takes a whole number from " + range + ", not \"" + argv[i] + "\"";
+        return false;
+      }
+      options.*(bound->field) = static_cast<int>(value);
+    } else {
+      std::uint64_t value = 0;
+      if (seeded || !WholeNumber(argv[i], 0xFFFFFFFFu, value)) {
+        error = "one seed, a whole number from 0 to 4294967295, not \"" + arg + "\"";
+        return false;
+      }
+      options.seed = static_cast<std::uint32_t>(value);
+      seeded = true;
+    }
+  }
+  if (!seeded) {
+    error = "the seed is missing: a whole number from 0 to 4294967295";
+    return false;
+  }
+  return true;
+}
+
+Level Generate(const Options& options) {
+  Random random(options.seed);
+  Level best;
+  int best_score = -1;
+  for (int t = 1; t <= options.tries; ++t) {
+    const std::vector<std::string> rows = MakeLevel(options, random);
+    if (rows.empty()) continue;
+    sokoban::Board board;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c)
+        board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
+    board.row_count = static_cast<std::int16_t>(rows.size());
+    board.width = static_cast<std::int16_t>(rows.back().size());
+    // A node bound and no time bound: a slower machine must give the same level.
+    sokoban::SolveLimits limits;
+    limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    if (result.status != sokoban::SolveStatus::kSolved) continue;
+    if (result.pushes < options.min_pushes) continue;
+    // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
+    // are what makes a level a puzzle rather than a walk.
+    const int score = result.pushes + 2 * (result.pushes - result.bound);
+    if (score <= best_score) continue;
+    best_score = score;
+    best = {rows, result.pushes, result.pushes - result.bound, t};
+  }
+  return best;
+}
+
+}  // namespace generator

@@ -1,0 +1,86 @@
+// What the two grid games, Labirint and Sokoban, share: the grid, the turn key, the help screen,
+// the cheat words' effects on the level sequence and the pieces of their level checks.
+#include "games/labyrinth/grid_game.h"
+
+#include "console/console.h"
+#include "console/textfile.h"
+
+namespace grid_game {
+
+char TranslateKey(int key) {
+  char ch = static_cast<char>(key);
+  switch (ch) {
+    case 'H':
+      return 'w';
+    case 'K':
+      return 'a';
+    case 'M':
+      return 'd';
+    case 'P':
+      return 's';
+    default:
+      break;
+  }
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return ch;
+}
+
+void ShowHelp(std::string_view path, char (*glyph)(char)) {
+  con::TextFile file(path);
+  con::ClrScr();
+  while (!file.Eof()) {
+    while (!file.Eoln()) con::Write(glyph(file.ReadChar()));
+    con::WriteLn();
+    file.ReadLn();
+  }
+  file.Close();
+}
+
+void ApplyCheat(Cheat cheat, int& level, bool& load) {
+  switch (cheat) {
+    case Cheat::kZup:
+      load = true;
+      break;
+    case Cheat::kBluvotanek:
+    case Cheat::kYHashHash:
+      load = true;
+      level = 25;
+      break;
+    case Cheat::kTesd:
+      load = true;
+      level = 0;
+      break;
+    case Cheat::kVob:
+      load = true;
+      level -= 2;
+      break;
+    default:
+      break;  // the other words only answer on the message line
+  }
+}
+
+std::vector<std::string> SplitRows(std::string_view text) {
+  std::vector<std::string> rows;
+  std::size_t end = text.find('\x1A');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t stop = text.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) stop = text.size();
+    rows.emplace_back(text.substr(pos, stop - pos));
+    pos = stop;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return rows;
+}
+
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string Place(int row, int col) {
+  return "row " + std::to_string(row) + " column " + std::to_string(col);
+}
+
+}  // namespace grid_game

@@ -1,0 +1,69 @@
+// What the two grid games, Labirint and Sokoban, share: the grid, the turn key, the help screen,
+// the cheat words' effects on the level sequence and the pieces of their level checks.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "games/labyrinth/cheat.h"
+
+namespace grid_game {
+
+constexpr int kGridSize = 100;  // rows and columns of the grid, numbered from 1
+
+// The map of one game, overwritten (never cleared) by loads: a smaller level leaves the cells it
+// does not reach as an earlier level left them.
+class Grid {
+ public:
+  explicit Grid(char fill) {
+    for (auto& row : cells_) row.fill(fill);
+  }
+  static bool InGrid(int row, int col) {
+    return row >= 1 && row <= kGridSize && col >= 1 && col <= kGridSize;
+  }
+  // A cell outside the grid reads as a wall, so nothing ever walks or pushes off it.
+  char At(int row, int col) const {
+    return InGrid(row, col) ? cells_[Index(row)][Index(col)] : '#';
+  }
+  // Writes outside the grid are dropped: the grid cannot hold them.
+  void Set(int row, int col, char ch) {
+    if (InGrid(row, col)) cells_[Index(row)][Index(col)] = ch;
+  }
+
+ private:
+  static std::size_t Index(int n) { return static_cast<std::size_t>(n - 1); }
+  std::array<std::array<char, kGridSize>, kGridSize> cells_;
+};
+
+// The turn key: an arrow's second code becomes its move letter, then capitals become small.
+char TranslateKey(int key);
+
+// Opens the help file, clears the screen and writes each line whole, character by character
+// through `glyph`, each followed by a line end. Opening first means a missing file leaves the
+// screen as it was when the program ends.
+void ShowHelp(std::string_view path, char (*glyph)(char));
+
+// A cheat word's effect on the level sequence, the same in both games: "zup" loads the next
+// level, "bluvotanek" and "y##" jump past level 25, "tesd" goes back to level 1 and "vob" to the
+// level before. The other words change nothing.
+void ApplyCheat(Cheat cheat, int& level, bool& load);
+
+// One thing wrong with a level file; `row` is its line (0 when the problem has no one place).
+struct LevelProblem {
+  int row = 0;
+  std::string what;
+};
+
+// A level file's text split into rows the way the games read it: a line end (13 10, 10 or 13)
+// after the last row adds no row, and a code 26 ends the file.
+std::vector<std::string> SplitRows(std::string_view text);
+
+// "1 goal", "2 goals", "0 goals".
+std::string Count(std::size_t n, std::string_view one, std::string_view many);
+
+// A cell for a message, counted from 1: "row 2 column 5".
+std::string Place(int row, int col);
+
+}  // namespace grid_game
