@@ -23,6 +23,8 @@ constexpr int kRestoredHeight = 401;
 struct State {
   bool running = false;  // SDL video started
   SDL_Window* window = nullptr;
+  // The window whose connection was lost, kept for the teardown before the next start.
+  SDL_Window* abandoned = nullptr;
   int wake_fd = -1;
   // The window surface last painted into; another one (after a resize) needs a full repaint.
   SDL_Surface* painted = nullptr;
@@ -37,11 +39,12 @@ State& S() {
   return state;
 }
 
-// After a lost connection SDL's window and display still point at it, and letting go of either
-// would talk to it again (Xlib then spins in its reconnect-less read loop): both are abandoned.
+// After a lost connection SDL's window and display still point at it: nothing more is done with
+// either until the next start lets go of them (see LetGoOfLostConnection).
 bool Lost() {
   State& s = S();
   if (!ConnectionLost()) return false;
+  if (s.window) s.abandoned = s.window;
   s.window = nullptr;
   s.painted = nullptr;
   s.wake_fd = -1;
@@ -131,9 +134,26 @@ void Close() {
   s.wake_fd = -1;
 }
 
+// Stops SDL on a connection that is gone, so that a new start can reach the display afresh. The
+// dead connection only answers from Xlib's own queue; SDL's one blocking wait on this path (for
+// the window's unmapping as it destroys it) is given its event there, else it would wait for ever.
+void LetGoOfLostConnection() {
+  State& s = S();
+  Lost();
+  if (s.abandoned) {
+    QueueUnmapped(s.abandoned);
+    SDL_DestroyWindow(s.abandoned);
+    s.abandoned = nullptr;
+  }
+  if (s.running) SDL_Quit();
+  s.running = false;
+  s.mapped_format = 0;
+  ForgetLostConnection();
+}
+
 int Start() {
   State& s = S();
-  if (ConnectionLost()) return 0;
+  if (ConnectionLost()) LetGoOfLostConnection();
   if (s.running) return 1;
 
   // Ctrl-C and SIGTERM stay with the console's own handling.

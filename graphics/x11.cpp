@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <atomic>
 
@@ -63,8 +64,36 @@ int WatchConnection(Display* display) {
   return ConnectionNumber(display);
 }
 
+void QueueUnmapped(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = info.info.x11.display;
+  event.xunmap.event = info.info.x11.window;
+  event.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &event);
+}
+
+void ForgetLostConnection() {
+  lost = false;
+}
+
 bool ConnectionLost() {
   return lost;
 }
 
 }  // namespace graph::window
+
+// SDL opens connections of its own beside the one its windows use (one only to wake its event
+// wait), and closes them all when it stops: on a server that is gone, each would end the program
+// through Xlib's default exit handler. Every connection the module's libraries open is made here,
+// since the module comes first in their symbol lookup, and gets the handler that keeps running.
+extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const char* name) {
+  using Open = Display* (*)(const char*);
+  static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* display = open ? open(name) : nullptr;
+  if (display) XSetIOErrorExitHandler(display, graph::window::KeepRunning, nullptr);
+  return display;
+}

@@ -14,9 +14,14 @@ void MarkNotUserActivated(SDL_Window* window);
 // Xlib's report of a lost connection goes nowhere instead of to standard error (the terminal).
 void QuietConnectionErrors();
 // From now on a lost connection of `display` (the server gone, the client killed) does not end
-// the program: Xlib only notes it, and ConnectionLost() turns true for good. Returns the
-// connection's socket, readable when events arrive.
+// the program: Xlib only notes it, and ConnectionLost() turns true until ForgetLostConnection().
+// Returns the connection's socket, readable when events arrive.
 int WatchConnection(_XDisplay* display);
 bool ConnectionLost();
+// For a new connection, once SDL has let go of the lost one.
+void ForgetLostConnection();
+// Puts an unmapping of the window in Xlib's event queue, where a lost connection still answers
+// from: SDL waits for one when it destroys a shown window.
+void QueueUnmapped(SDL_Window* window);
 
 }  // namespace graph::window

@@ -235,12 +235,15 @@ class Display:
         return window_geometry(self.name, name_part)
 
     def window_id(self, name="LuMaNo"):
-        """The X id of the shown window named exactly name, or None."""
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
-                             env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                             text=True)
-        ids = out.stdout.split()
-        return int(ids[0]) if out.returncode == 0 and ids else None
+        """The X id of the shown (mapped) window named exactly name, or None."""
+        out = subprocess.run(["xwininfo", "-root", "-tree", "-display", self.name],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        for wid in re.findall(r'^\s*(0x[0-9a-f]+) "%s":' % re.escape(name), out, re.M):
+            info = subprocess.run(["xwininfo", "-id", wid, "-display", self.name],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            if "Map State: IsViewable" in info.stdout:
+                return int(wid, 16)
+        return None
 
     def xkill(self, window):
         """Has the X server close the connection of the window's program, as xkill does."""

@@ -1,0 +1,68 @@
+"""The window's X connection lost mid-game: the real program, its window killed by xkill in a Vjesalo
+round and its X server killed in a Krizic kruzic match, plays on on the console without spinning,
+tries the display again at the next window (shown again, or the console alone when no display
+answers), and ends by its farewell with status 0."""
+
+import time
+
+import game_rounds as gr
+import lumano_tmux as lt
+from lumano_tmux import check
+
+
+def xkill_hangman_window(lumano, data_dir):
+    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        gr.start_round(s)
+        window = None
+        deadline = time.time() + 10
+        while window is None:  # shown, not only created
+            check(time.time() < deadline, "no window named LuMaNo shown to kill")
+            time.sleep(0.1)
+            window = display.window_id()
+        display.xkill(window)
+        gr.wait_window(display, present=False)
+        check(not s.exited(), "the program ended with its window:\n%s" % s.text())
+        gr.check_idle(s, "the round after xkill")
+        gr.lose_round(s)
+        gr.leave_hangman(s)
+
+        # The display still answers: the next round has its window again.
+        gr.start_round(s)
+        gr.wait_window(display)
+        gr.lose_round(s)
+        gr.wait_window(display, present=False)
+        gr.leave_hangman(s)
+        check(gr.quit_launcher(s) == 0, "the farewell after a killed window ends with status 0")
+
+
+def kill_server_in_match(lumano, data_dir, another_match):
+    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        gr.start_match(s)
+        gr.wait_window(display)
+
+        def kill():
+            display.kill_server()
+            time.sleep(0.5)  # the program learns of it at its next look at the connection
+            check(not s.exited(), "the program ended with its X server:\n%s" % s.text())
+            gr.check_idle(s, "the match after the X server went")
+
+        gr.finish_match(s, after_first=kill)
+        if another_match:
+            # The next window is tried for and no display answers: the console alone.
+            gr.start_match(s)
+            gr.check_idle(s, "a match with no X server")
+            gr.finish_match(s)
+        check(gr.quit_launcher(s) == 0, "the farewell after a lost X server ends with status 0")
+        check("Dovidjenja" in s.text(), "the farewell is not on the screen:\n%s" % s.text())
+
+
+def test(lumano, data_dir):
+    xkill_hangman_window(lumano, data_dir)
+    kill_server_in_match(lumano, data_dir, another_match=False)
+    kill_server_in_match(lumano, data_dir, another_match=True)
+
+
+if __name__ == "__main__":
+    lt.main(test)
