@@ -14,13 +14,7 @@ def xkill_hangman_window(lumano, data_dir):
     with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         gr.start_round(s)
-        window = None
-        deadline = time.time() + 10
-        while window is None:  # shown, not only created
-            check(time.time() < deadline, "no window named LuMaNo shown to kill")
-            time.sleep(0.1)
-            window = display.window_id()
-        display.xkill(window)
+        display.xkill(gr.wait_shown(display))
         gr.wait_window(display, present=False)
         check(not s.exited(), "the program ended with its window:\n%s" % s.text())
         gr.check_idle(s, "the round after xkill")
@@ -29,7 +23,7 @@ def xkill_hangman_window(lumano, data_dir):
 
         # The display still answers: the next round has its window again.
         gr.start_round(s)
-        gr.wait_window(display)
+        gr.wait_shown(display)
         gr.lose_round(s)
         gr.wait_window(display, present=False)
         gr.leave_hangman(s)

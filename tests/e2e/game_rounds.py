@@ -106,3 +106,14 @@ def wait_window(display, present=True, timeout=10):
         check(time.time() < deadline, "the LuMaNo window did not %s" % (
             "open" if present else "go"))
         time.sleep(0.1)
+
+
+def wait_shown(display, timeout=10):
+    """The X id of the LuMaNo window once it is shown (mapped), not only created."""
+    deadline = time.time() + timeout
+    while True:
+        window = display.window_id()
+        if window is not None:
+            return window
+        check(time.time() < deadline, "the LuMaNo window was not shown")
+        time.sleep(0.1)
