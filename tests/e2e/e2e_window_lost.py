@@ -52,10 +52,30 @@ def kill_server_in_match(lumano, data_dir, another_match):
         check("Dovidjenja" in s.text(), "the farewell is not on the screen:\n%s" % s.text())
 
 
+def kill_server_between_rounds(lumano, data_dir, rounds_after):
+    """The X server goes while no window is open: nothing has noticed it before the next round,
+    or before the program's end."""
+    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        gr.start_round(s)
+        gr.wait_shown(display)
+        gr.lose_round(s)
+        gr.leave_hangman(s)
+        display.kill_server()
+        for _ in range(rounds_after):
+            gr.start_round(s)
+            gr.check_idle(s, "a round with no X server")
+            gr.lose_round(s)
+            gr.leave_hangman(s)
+        check(gr.quit_launcher(s) == 0, "the farewell after a lost X server ends with status 0")
+
+
 def test(lumano, data_dir):
     xkill_hangman_window(lumano, data_dir)
     kill_server_in_match(lumano, data_dir, another_match=False)
     kill_server_in_match(lumano, data_dir, another_match=True)
+    kill_server_between_rounds(lumano, data_dir, rounds_after=0)
+    kill_server_between_rounds(lumano, data_dir, rounds_after=2)
 
 
 if __name__ == "__main__":
