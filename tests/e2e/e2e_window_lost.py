@@ -14,7 +14,9 @@ def xkill_hangman_window(lumano, data_dir):
     with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         gr.start_round(s)
-        display.xkill(gr.wait_shown(display))
+        window = gr.wait_shown(display)
+        gr.check_idle(s, "the round with its window open")
+        display.xkill(window)
         gr.wait_window(display, present=False)
         check(not s.exited(), "the program ended with its window:\n%s" % s.text())
         gr.check_idle(s, "the round after xkill")

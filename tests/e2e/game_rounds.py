@@ -1,5 +1,6 @@
 """Whole window-game passes in a tmux session: a Krizic kruzic match and a Vjesalo round."""
 
+import os
 import time
 
 from lumano_tmux import check
@@ -86,18 +87,28 @@ def quit_launcher(s):
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    import os
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def check_idle(s, what, seconds=2.0):
-    """The program uses next to no processor time while it waits for a key."""
+def wakeups(pid):
+    """The process's voluntary context switches so far: each is a sleep it woke from."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise AssertionError("no voluntary_ctxt_switches for %d" % pid)
+
+
+def check_idle(s, what, seconds=2.0, most_wakeups=10):
+    """The program sleeps while it waits for a key: next to no processor time, and a count of
+    wakeups (not a time, so a loaded machine does not change it)."""
     pid = s.pid()
-    before = cpu_seconds(pid)
+    cpu, woken = cpu_seconds(pid), wakeups(pid)
     time.sleep(seconds)
-    used = cpu_seconds(pid) - before
+    used, woken = cpu_seconds(pid) - cpu, wakeups(pid) - woken
     check(used < 0.1 * seconds, "%s: %.2f s of processor time in %.0f s of waiting"
           % (what, used, seconds))
+    check(woken <= most_wakeups, "%s: woke %d times in %.0f s of waiting" % (what, woken, seconds))
 
 
 def wait_window(display, present=True, timeout=10):
