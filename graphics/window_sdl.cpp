@@ -148,12 +148,13 @@ void LetGoOfLostConnection() {
   if (s.running) SDL_Quit();
   s.running = false;
   s.mapped_format = 0;
-  ForgetLostConnection();
+  ForgetConnection();
 }
 
 int Start() {
   State& s = S();
-  if (ConnectionLost()) LetGoOfLostConnection();
+  // SDL keeps running between windows: the server may have gone meanwhile, unheard of.
+  if (!StillConnected()) LetGoOfLostConnection();
   if (s.running) return 1;
 
   // Ctrl-C and SIGTERM stay with the console's own handling.
@@ -294,6 +295,7 @@ void Stop() {
   SDL_Quit();
   s.running = false;
   s.mapped_format = 0;
+  ForgetConnection();
 }
 
 constexpr LumanoWindowTable kTable = {

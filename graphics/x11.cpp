@@ -14,6 +14,8 @@ namespace graph::window {
 namespace {
 
 std::atomic<bool> lost{false};
+// The connection SDL's windows use, once one was opened; null after SDL let go of it.
+Display* watched = nullptr;
 
 // Xlib's default prints "XIO: fatal IO error" on standard error, which is the player's terminal.
 int QuietIoError(Display*) {
@@ -61,7 +63,13 @@ int WatchConnection(Display* display) {
   // SDL sets handlers of its own as it starts; these must be the ones in force.
   XSetIOErrorHandler(QuietIoError);
   XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+  watched = display;
   return ConnectionNumber(display);
+}
+
+bool StillConnected() {
+  if (watched && !lost) XSync(watched, False);
+  return !lost;
 }
 
 void QueueUnmapped(SDL_Window* window) {
@@ -76,8 +84,9 @@ void QueueUnmapped(SDL_Window* window) {
   XPutBackEvent(info.info.x11.display, &event);
 }
 
-void ForgetLostConnection() {
+void ForgetConnection() {
   lost = false;
+  watched = nullptr;
 }
 
 bool ConnectionLost() {

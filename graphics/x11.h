@@ -18,8 +18,11 @@ void QuietConnectionErrors();
 // Returns the connection's socket, readable when events arrive.
 int WatchConnection(_XDisplay* display);
 bool ConnectionLost();
-// For a new connection, once SDL has let go of the lost one.
-void ForgetLostConnection();
+// A round trip on the watched connection: false when its server is gone, which is noticed so
+// even while no window was open to hear of it.
+bool StillConnected();
+// For a new connection, once SDL has let go of the watched one.
+void ForgetConnection();
 // Puts an unmapping of the window in Xlib's event queue, where a lost connection still answers
 // from: SDL waits for one when it destroys a shown window.
 void QueueUnmapped(SDL_Window* window);

@@ -1,7 +1,7 @@
 """The window's X connection lost mid-game: the real program, its window killed by xkill in a Vjesalo
 round and its X server killed in a Krizic kruzic match, plays on on the console without spinning,
-tries the display again at the next window (shown again, or the console alone when no display
-answers), and ends by its farewell with status 0."""
+tries the display again at the next window (shown again, also on an X server started anew, or the
+console alone when no display answers), and ends by its farewell with status 0."""
 
 import time
 
@@ -72,12 +72,30 @@ def kill_server_between_rounds(lumano, data_dir, rounds_after):
         check(gr.quit_launcher(s) == 0, "the farewell after a lost X server ends with status 0")
 
 
+def server_restarted_between_rounds(lumano, data_dir):
+    """A new X server on the same display while no window is open: the next round shows its
+    window there."""
+    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        gr.start_round(s)
+        gr.wait_shown(display)
+        gr.lose_round(s)
+        gr.leave_hangman(s)
+        display.restart_server()
+        gr.start_round(s)
+        gr.wait_shown(display)
+        gr.lose_round(s)
+        gr.leave_hangman(s)
+        check(gr.quit_launcher(s) == 0, "the farewell after a new X server ends with status 0")
+
+
 def test(lumano, data_dir):
     xkill_hangman_window(lumano, data_dir)
     kill_server_in_match(lumano, data_dir, another_match=False)
     kill_server_in_match(lumano, data_dir, another_match=True)
     kill_server_between_rounds(lumano, data_dir, rounds_after=0)
     kill_server_between_rounds(lumano, data_dir, rounds_after=2)
+    server_restarted_between_rounds(lumano, data_dir)
 
 
 if __name__ == "__main__":

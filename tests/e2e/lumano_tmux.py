@@ -231,6 +231,10 @@ class Display:
         """The X server goes away at once, as when the desktop session ends."""
         self.desktop.kill_server()
 
+    def restart_server(self):
+        """A new X server on the same display, as when the desktop session comes back."""
+        self.desktop.restart_server()
+
     def window_geometry(self, name_part="LuMaNo"):
         return window_geometry(self.name, name_part)
 
