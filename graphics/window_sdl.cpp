@@ -127,11 +127,13 @@ int EventDescriptor(SDL_Window* window) {
 void Close() {
   State& s = S();
   if (Lost() || !s.window) return;
-  SDL_DestroyWindow(s.window);
+  SDL_Window* window = s.window;
   s.window = nullptr;
   s.painted = nullptr;
   s.repaint_all = false;
   s.wake_fd = -1;
+  // Left half destroyed when the connection went meanwhile: finished as a lost one's.
+  if (!Guarded(SDL_DestroyWindow, window)) s.abandoned = window;
 }
 
 // Stops SDL on a connection that is gone, so that a new start can reach the display afresh. The
@@ -218,8 +220,8 @@ int Open(const LumanoPicture* picture) {
   if (Lost() || !s.window) return 0;
   s.wake_fd = EventDescriptor(s.window);
   MarkNotUserActivated(s.window);
-  SDL_ShowWindow(s.window);
-  if (Lost()) return 0;
+  bool shown = Guarded(SDL_ShowWindow, s.window);
+  if (Lost() || !shown) return 0;
   if (!SDL_GetWindowSurface(s.window)) {
     // Nothing could ever be painted into it: better no window than a blank one.
     Close();

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <csetjmp>
 
 namespace graph::window {
 namespace {
@@ -23,10 +24,20 @@ int QuietIoError(Display*) {
   return 0;
 }
 
+// Where a lost connection during a Guarded call goes back to; armed only while one runs.
+std::jmp_buf escape;
+bool armed = false;
+
 // Xlib's default ends the program. Returning instead leaves the connection marked broken, so
-// later Xlib calls on it return at once; the window module then makes none.
+// later Xlib calls on it return at once; the window module then makes none. Inside a wait for an
+// event that loops until one comes, returning would only start the loop again, for ever: there
+// the call is left at once.
 void KeepRunning(Display*, void*) {
   lost = true;
+  if (armed) {
+    armed = false;
+    std::longjmp(escape, 1);
+  }
 }
 
 }  // namespace
@@ -82,6 +93,16 @@ void QueueUnmapped(SDL_Window* window) {
   event.xunmap.event = info.info.x11.window;
   event.xunmap.window = info.info.x11.window;
   XPutBackEvent(info.info.x11.display, &event);
+}
+
+bool Guarded(void (*call)(SDL_Window*), SDL_Window* window) {
+  // Only C frames of SDL and Xlib lie between here and the handler: nothing is skipped that
+  // would need unwinding.
+  if (setjmp(escape) != 0) return false;
+  armed = true;
+  call(window);
+  armed = false;
+  return true;
 }
 
 void ForgetConnection() {

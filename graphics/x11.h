@@ -21,6 +21,10 @@ bool ConnectionLost();
 // A round trip on the watched connection: false when its server is gone, which is noticed so
 // even while no window was open to hear of it.
 bool StillConnected();
+// Runs an SDL call that may wait for the window's map or unmap event: Xlib's wait for an event
+// never ends once the connection is lost (the server gone, or a window manager that never maps
+// the window and then the server gone). A loss during the call leaves it at once: false then.
+bool Guarded(void (*call)(SDL_Window*), SDL_Window* window);
 // For a new connection, once SDL has let go of the watched one.
 void ForgetConnection();
 // Puts an unmapping of the window in Xlib's event queue, where a lost connection still answers

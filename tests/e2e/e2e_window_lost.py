@@ -89,6 +89,25 @@ def server_restarted_between_rounds(lumano, data_dir):
         check(gr.quit_launcher(s) == 0, "the farewell after a new X server ends with status 0")
 
 
+def kill_server_while_showing(lumano, data_dir):
+    """The window manager hangs, so the window waits to be shown, and then the X server goes: the
+    round starts on the console."""
+    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+        s.wait_for("Koju igru zelite?")
+        display.freeze_wm()
+        s.send_line("3")
+        s.wait_for("Sto zelite uciniti?")
+        s.send_line("2")
+        time.sleep(1)
+        check("Unesite slovo:" not in s.text(), "the window was shown by a hung window manager")
+        display.kill_server()
+        s.wait_for("Unesite slovo:")
+        gr.check_idle(s, "the round whose window was never shown")
+        gr.lose_round(s)
+        gr.leave_hangman(s)
+        check(gr.quit_launcher(s) == 0, "the farewell after a lost X server ends with status 0")
+
+
 def test(lumano, data_dir):
     xkill_hangman_window(lumano, data_dir)
     kill_server_in_match(lumano, data_dir, another_match=False)
@@ -96,6 +115,7 @@ def test(lumano, data_dir):
     kill_server_between_rounds(lumano, data_dir, rounds_after=0)
     kill_server_between_rounds(lumano, data_dir, rounds_after=2)
     server_restarted_between_rounds(lumano, data_dir)
+    kill_server_while_showing(lumano, data_dir)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -230,6 +231,10 @@ class Display:
     def kill_server(self):
         """The X server goes away at once, as when the desktop session ends."""
         self.desktop.kill_server()
+
+    def freeze_wm(self):
+        """The window manager stops answering (it is stopped, not ended)."""
+        self.desktop.wm.send_signal(signal.SIGSTOP)
 
     def restart_server(self):
         """A new X server on the same display, as when the desktop session comes back."""

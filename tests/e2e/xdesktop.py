@@ -145,6 +145,7 @@ class XDesktop:
         for proc in (self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
+                proc.send_signal(signal.SIGCONT)  # a stopped one ends only once continued
         for proc in (self.wm, self.xvfb):
             if not proc:
                 continue
