@@ -3,6 +3,7 @@ round and its X server killed in a Krizic kruzic match, plays on on the console 
 tries the display again at the next window (shown again, also on an X server started anew, or the
 console alone when no display answers), and ends by its farewell with status 0."""
 
+import sys
 import time
 
 import game_rounds as gr
@@ -108,14 +109,21 @@ def kill_server_while_showing(lumano, data_dir):
         check(gr.quit_launcher(s) == 0, "the farewell after a lost X server ends with status 0")
 
 
+# Each part runs as a test of its own (its name the third argument), so they run side by side.
+PARTS = {
+    "xkill": lambda *a: xkill_hangman_window(*a),
+    "server_in_match": lambda *a: (kill_server_in_match(*a, another_match=False),
+                                   kill_server_in_match(*a, another_match=True)),
+    "server_between_rounds": lambda *a: (kill_server_between_rounds(*a, rounds_after=0),
+                                         kill_server_between_rounds(*a, rounds_after=2)),
+    "server_restarted": lambda *a: server_restarted_between_rounds(*a),
+    "server_while_showing": lambda *a: kill_server_while_showing(*a),
+}
+
+
 def test(lumano, data_dir):
-    xkill_hangman_window(lumano, data_dir)
-    kill_server_in_match(lumano, data_dir, another_match=False)
-    kill_server_in_match(lumano, data_dir, another_match=True)
-    kill_server_between_rounds(lumano, data_dir, rounds_after=0)
-    kill_server_between_rounds(lumano, data_dir, rounds_after=2)
-    server_restarted_between_rounds(lumano, data_dir)
-    kill_server_while_showing(lumano, data_dir)
+    for name in sys.argv[3:] or PARTS:
+        PARTS[name](lumano, data_dir)
 
 
 if __name__ == "__main__":
