@@ -66,6 +66,15 @@ void MarkNotUserActivated(SDL_Window* window) {
   XSetWMProtocols(display, info.info.x11.window, protocols, 2);
 }
 
+bool MapWithoutWaiting(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XMapRaised(info.info.x11.display, info.info.x11.window);
+  XFlush(info.info.x11.display);
+  return true;
+}
+
 void QuietConnectionErrors() {
   XSetIOErrorHandler(QuietIoError);
 }

@@ -232,6 +232,17 @@ class Display:
         """The X server goes away at once, as when the desktop session ends."""
         self.desktop.kill_server()
 
+    def stop_wm(self):
+        """The window manager ends; the X server stays."""
+        self.desktop.wm.terminate()
+        self.desktop.wm.wait()
+
+    def focus(self):
+        """The X id of the window with the keyboard focus, or None (none, or the pointer's)."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=self.env(), stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+        return int(out.stdout) if out.returncode == 0 and out.stdout.strip().isdigit() else None
+
     def freeze_wm(self):
         """The window manager stops answering (it is stopped, not ended)."""
         self.desktop.wm.send_signal(signal.SIGSTOP)
