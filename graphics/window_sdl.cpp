@@ -220,7 +220,7 @@ int Open(const LumanoPicture* picture) {
   if (Lost() || !s.window) return 0;
   s.wake_fd = EventDescriptor(s.window);
   MarkNotUserActivated(s.window);
-  bool shown = MapWithoutWaiting(s.window) || Guarded(SDL_ShowWindow, s.window);
+  bool shown = ShowKeepingFocus(s.window);
   if (Lost() || !shown) return 0;
   if (!SDL_GetWindowSurface(s.window)) {
     // Nothing could ever be painted into it: better no window than a blank one.

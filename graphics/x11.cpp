@@ -66,13 +66,25 @@ void MarkNotUserActivated(SDL_Window* window) {
   XSetWMProtocols(display, info.info.x11.window, protocols, 2);
 }
 
-bool MapWithoutWaiting(SDL_Window* window) {
+bool ShowKeepingFocus(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  XMapRaised(info.info.x11.display, info.info.x11.window);
-  XFlush(info.info.x11.display);
-  return true;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return Guarded(SDL_ShowWindow, window);
+  }
+  Display* display = info.info.x11.display;
+  Window before = None;
+  int revert = RevertToNone;
+  XGetInputFocus(display, &before, &revert);
+  if (!Guarded(SDL_ShowWindow, window)) return false;
+  Window now = None;
+  int now_revert = RevertToNone;
+  XGetInputFocus(display, &now, &now_revert);
+  if (now == info.info.x11.window && before != info.info.x11.window) {
+    XSetInputFocus(display, before, revert, CurrentTime);
+    XFlush(display);
+  }
+  return !lost;
 }
 
 void QuietConnectionErrors() {

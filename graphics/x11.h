@@ -11,11 +11,10 @@ namespace graph::window {
 // focus where it is too. Does nothing for other window systems.
 void MarkNotUserActivated(SDL_Window* window);
 
-// Maps an X11 window and returns at once; SDL learns that it is shown from the server's events.
-// SDL's own showing waits until the window manager has mapped it, for ever when that one hangs,
-// and without a window manager it moves the keyboard focus to the window. False for other
-// window systems.
-bool MapWithoutWaiting(SDL_Window* window);
+// Shows the window (SDL_ShowWindow, Guarded) and gives the keyboard focus back to where it was
+// if SDL moved it to the window, as SDL does when there is no window manager. False when the
+// connection was lost meanwhile.
+bool ShowKeepingFocus(SDL_Window* window);
 
 // Xlib's report of a lost connection goes nowhere instead of to standard error (the terminal).
 void QuietConnectionErrors();

@@ -91,15 +91,18 @@ def server_restarted_between_rounds(lumano, data_dir):
 
 
 def kill_server_while_showing(lumano, data_dir):
-    """The window manager hangs, so the window is never shown: the round starts all the same, and
-    goes on when then the X server goes."""
+    """The window manager hangs, so the window waits to be shown, and then the X server goes: the
+    round starts on the console."""
     with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         display.freeze_wm()
-        gr.start_round(s)
-        gr.check_idle(s, "the round whose window is not shown yet")
-        check(display.window_id() is None, "a hung window manager showed the window")
+        s.send_line("3")
+        s.wait_for("Sto zelite uciniti?")
+        s.send_line("2")
+        time.sleep(1)
+        check("Unesite slovo:" not in s.text(), "the window was shown by a hung window manager")
         display.kill_server()
+        s.wait_for("Unesite slovo:")
         gr.check_idle(s, "the round whose window was never shown")
         gr.lose_round(s)
         gr.leave_hangman(s)

@@ -102,6 +102,7 @@ def wakeups(pid):
 def check_idle(s, what, seconds=2.0, most_wakeups=10):
     """The program sleeps while it waits for a key: next to no processor time, and a count of
     wakeups (not a time, so a loaded machine does not change it)."""
+    time.sleep(0.5)  # what the screen's last change sent is behind it
     pid = s.pid()
     cpu, woken = cpu_seconds(pid), wakeups(pid)
     time.sleep(seconds)
