@@ -6,6 +6,7 @@
 #include "check/generator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -69,6 +70,27 @@ struct Map {
       }
     return queue;
   }
+  // A shortest walk from `from` to `to` (both included) that avoids what `blocked` marks; empty
+  // when there is none.
+  std::vector<int> Path(int from, int to, const std::vector<char>& blocked) const {
+    std::vector<int> came(cells.size(), -1);
+    std::vector<int> queue{from};
+    came[static_cast<std::size_t>(from)] = from;
+    for (std::size_t head = 0; head < queue.size() && came[static_cast<std::size_t>(to)] < 0;
+         ++head)
+      for (int step : steps) {
+        const int next = queue[head] + step;
+        const auto n = static_cast<std::size_t>(next);
+        if (!Floor(next) || blocked[n] || came[n] >= 0) continue;
+        came[n] = queue[head];
+        queue.push_back(next);
+      }
+    std::vector<int> path;
+    if (came[static_cast<std::size_t>(to)] < 0) return path;
+    for (int c = to; c != from; c = came[static_cast<std::size_t>(c)]) path.push_back(c);
+    path.push_back(from);
+    return path;
+  }
   std::vector<int> FloorCells() const {
     std::vector<int> floor;
     for (int i = 0; i < w * h; ++i)
@@ -127,7 +149,8 @@ Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
 }
 
 // The level's file lines: walls round the floor, void outside them, a blank first row and two
-// blank columns on the left; rows and columns of void alone are dropped.
+// blank columns on the left; rows and columns of void alone are dropped. None (no rows) when
+// walls would fill much more than the floor's border.
 std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
                                 const std::vector<char>& goal, int player) {
   const int w = map.w, h = map.h;
@@ -171,13 +194,17 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
     if (y > 0) todo.push_back(i - w);
     if (y < h - 1) todo.push_back(i + w);
   }
-  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1, filled = 0, floor = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)]) at(x, y) = '#';
+      floor += map.Floor(y * w + x);
+      if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)])
+        at(x, y) = '#', ++filled;
       if (at(x, y) != ' ')
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
+  // Corridors that close a wide loop would leave a slab of wall inside it: no level.
+  if (filled * 10 > floor) return {};
   std::vector<std::string> rows{std::string(static_cast<std::size_t>(x1 - x0 + 3), ' ')};
   for (int y = y0; y <= y1; ++y)
     rows.push_back("  " + grid[static_cast<std::size_t>(y)].substr(
@@ -189,7 +216,7 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
 // between pulls; the player's last place is the start.
 std::vector<std::string> MakeLevel(const Options& o, Random& random) {
   std::vector<Room> rooms;
-  const Map map = Layout(o, random, rooms);
+  Map map = Layout(o, random, rooms);
   const std::vector<int> floor = map.FloorCells();
   if (static_cast<int>(floor.size()) < o.boxes * 2 + 2) return {};
   const std::size_t size = map.cells.size();
@@ -215,6 +242,12 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
   int player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
 
   auto is_free = [&](int i) { return map.Floor(i) && !box[static_cast<std::size_t>(i)]; };
+  // The cells that the level's own solution (these pulls played forwards) walks or pushes over.
+  std::vector<char> used(size, 0);
+  for (int cell : floor) used[static_cast<std::size_t>(cell)] = box[static_cast<std::size_t>(cell)];
+  auto walk = [&](int from, int to) {
+    for (int c : map.Path(from, to, box)) used[static_cast<std::size_t>(c)] = 1;
+  };
   const int rounds = o.boxes * 6;
   std::vector<int> reach;
   for (int round = 0; round < rounds; ++round) {
@@ -237,15 +270,32 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
     const Pull pull = pulls[static_cast<std::size_t>(random.Below(static_cast<int>(pulls.size())))];
     const int step = map.steps[pull.dir];
     int b = pull.box;
+    // The walk before the first pull comes after the last push: the solution never makes it.
+    if (round > 0) walk(player, b + step);
     for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
       box[static_cast<std::size_t>(b)] = 0;
       box[static_cast<std::size_t>(b + step)] = 1;
       b += step;
       player = b + step;
+      used[static_cast<std::size_t>(b)] = used[static_cast<std::size_t>(player)] = 1;
     }
   }
   reach = map.Reach(player, box);
-  player = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
+  const int start = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
+  walk(start, player);
+  player = start;
+  // Floor the solution never uses becomes wall, as much of it as asked: the solution still
+  // works and none shorter appears, but open space that only eased the puzzle is gone.
+  if (o.trim > 0) {
+    for (int cell : floor)
+      if (!used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
+        map.At(cell) = kSolid;
+    const std::vector<char> none(size, 0);
+    std::vector<char> kept(size, 0);
+    for (int c : map.Reach(player, none)) kept[static_cast<std::size_t>(c)] = 1;
+    for (int cell : floor)
+      if (!kept[static_cast<std::size_t>(cell)]) map.At(cell) = kSolid;
+  }
   return Render(map, box, goal, player);
 }
 
@@ -271,6 +321,8 @@ const std::vector<Bound>& Bounds() {
       {"--min-pushes", &Options::min_pushes, 0, 999},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
+      {"--trim", &Options::trim, 0, 100},
+      {"--seconds", &Options::seconds, 1, 3600},
   };
   return bounds;
 }
@@ -327,7 +379,14 @@ Level Generate(const Options& options) {
   Random random(options.seed);
   Level best;
   int best_score = -1;
+  const auto start = std::chrono::steady_clock::now();
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Level none;
+  none.out_of_time = true;
   for (int t = 1; t <= options.tries; ++t) {
+    if (spent() >= options.seconds) return none;
     const std::vector<std::string> rows = MakeLevel(options, random);
     if (rows.empty()) continue;
     sokoban::Board board;
@@ -336,10 +395,14 @@ Level Generate(const Options& options) {
         board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
     board.row_count = static_cast<std::int16_t>(rows.size());
     board.width = static_cast<std::int16_t>(rows.back().size());
-    // A node bound and no time bound: a slower machine must give the same level.
+    // The node bound decides which tries count; the time bound only ends them all, so that a
+    // slower machine gives the same level or none.
     sokoban::SolveLimits limits;
     limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    limits.max_seconds = std::max(0.001, options.seconds - spent());
     const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
+      return none;
     if (result.status != sokoban::SolveStatus::kSolved) continue;
     if (result.pushes < options.min_pushes) continue;
     // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
@@ -347,7 +410,7 @@ Level Generate(const Options& options) {
     const int score = result.pushes + 2 * (result.pushes - result.bound);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, result.pushes - result.bound, t};
+    best = {rows, result.pushes, result.pushes - result.bound, t, result.nodes};
   }
   return best;
 }

@@ -2,6 +2,7 @@
 // and the solver's fewest pushes as the proof and the measure of each level.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct Options {
   int min_pushes = 0;         // a level needing fewer pushes is no result
   int tries = 20;             // levels made; the one needing the most pushes is kept
   int max_nodes = 2'000'000;  // solver positions per try
+  int trim = 0;               // percent of the floor the solution does not use made wall
+  int seconds = 300;          // for all tries together; past it there is no level rather than
+                              // another one, so the same options never give two levels
 };
 
 // One accepted option's bounds, for the usage text and the checks.
@@ -36,6 +40,8 @@ struct Level {
   int pushes = -1;                // the fewest pushes that solve it; -1: no level was made
   int detour = 0;                 // pushes beyond the boxes' own shortest ways to their goals
   int try_number = 0;             // which try gave it, counted from 1
+  std::size_t nodes = 0;          // positions the solver expanded to prove it
+  bool out_of_time = false;       // the time bound ended the tries: no level
 };
 
 // Of the tries that the solver proves, the one with the most pushes, detours counted double.

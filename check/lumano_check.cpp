@@ -1,58 +1,97 @@
 // lumano-check: checks a LuMaNo data folder before anyone plays it, one line per problem.
 //
-//   lumano-check [--solve-seconds N] [DIR]
+//   lumano-check [--solve-seconds N | --no-solve] [DIR]
 //
 // Every file the games read must be there and readable, every level must keep its format's
 // limits, every labyrinth diamond must be reachable and every Sokoban level solvable (within the
-// solver's time bound, or it is reported as not proven), the monster pictures must fit above the
-// battle's text and the word list must keep its limits. Exit status 0 only when all is well.
+// solver's time bound, or it is reported as not proven), the help and rules screens and the
+// monster pictures must fit the 80 x 25 console and the word list must keep its limits. Exit
+// status 0 only when all is well, 1 with problems, 2 for a wrong command line.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/labyrinth/grid_game.h"
 #include "games/labyrinth/level_check.h"
 #include "games/sokoban/board.h"
+#include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
 
 namespace {
 
+using grid_game::Count;
+
 // The console's line limit and the screen the games draw on.
 constexpr std::size_t kLineLimit = 255;
-constexpr int kScreenCols = 80;
-constexpr int kBattleRow = 11;  // a battle writes its text from this row
+constexpr std::size_t kScreenCols = 80;
+constexpr std::size_t kScreenRows = 25;
+constexpr std::size_t kBattleRow = 11;  // a battle writes its text from this row
 constexpr int kMaxWords = 100;
 constexpr std::size_t kMaxWordLength = 20;
 constexpr int kMaxAttacks = 50;
-constexpr int kSokobanMaxRows = 23;  // the message line below the board must not be row 25
-constexpr int kSokobanMaxCols = 79;
+// No data file of the games comes near this (a full level is under 2 KiB); a larger one is not
+// checked, so that no runaway file can keep the check from ending or fill the memory with
+// problems that are never shown.
+constexpr std::size_t kMaxFileBytes = 64u << 10;
+// Enough for an author to start mending; the rest of a broken file is counted in one line.
+constexpr int kShownPerFile = 20;
 
 int g_problems = 0;
 
-void Problem(const std::string& file, int line, const std::string& what) {
-  ++g_problems;
-  if (line > 0)
-    std::printf("%s:%d: %s\n", file.c_str(), line, what.c_str());
-  else
-    std::printf("%s: %s\n", file.c_str(), what.c_str());
-}
+// The problems of one file: the first 20 are printed as they come, the others are counted and
+// summed up in one line when the file's check is over (when the report goes out of scope).
+class FileReport {
+ public:
+  explicit FileReport(std::string file) : file_(std::move(file)) {}
+  ~FileReport() {
+    if (count_ > kShownPerFile)
+      std::printf("%s: ... and %d more\n", file_.c_str(), count_ - kShownPerFile);
+  }
+  FileReport(const FileReport&) = delete;
+  FileReport& operator=(const FileReport&) = delete;
+
+  // `line` 0: the problem has no one place in the file.
+  void Add(int line, const std::string& what) {
+    ++g_problems;
+    if (++count_ > kShownPerFile) return;
+    if (line > 0)
+      std::printf("%s:%d: %s\n", file_.c_str(), line, what.c_str());
+    else
+      std::printf("%s: %s\n", file_.c_str(), what.c_str());
+  }
+  int count() const { return count_; }
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  int count_ = 0;
+};
 
 const char* ErrorName(int code) {
   switch (code) {
     case con::kFileNotFound:
       return "the file is missing";
     case con::kPathNotFound:
-      return "its folder is missing";
+      return "the folder is missing";
     case con::kAccessDenied:
       return "it may not be read";
     default:
       return "it cannot be read";
   }
+}
+
+std::string GameStops(int code) {
+  return " (the game would stop with runtime error " + std::to_string(code) + ")";
 }
 
 // "labirint/1.txt" as the games name it ("labirint\1.txt").
@@ -63,155 +102,147 @@ std::string DataPath(const std::string& file) {
   return path;
 }
 
+// A game folder reported missing once stands for all of its files.
+std::set<std::string> g_missing_folders;
+
 // The file's text as the games read it (up to a code 26); false, with a problem, when it cannot
-// be opened or read.
-bool ReadFile(const std::string& file, std::string& text) {
+// be opened or read. A missing folder is one problem for all the files in it.
+bool ReadFile(FileReport& report, std::string& text) {
+  const std::string& file = report.file();
+  const std::string folder = file.substr(0, file.find('/'));
+  if (g_missing_folders.count(folder) != 0) return false;
+  struct stat st;
+  if (stat(con::NativePath(DataPath(file)).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
+    report.Add(0, "not a plain file: the game could wait on it for ever");
+    return false;
+  }
   try {
     con::TextFile in(DataPath(file));
     text.clear();
-    while (!in.Eof()) text += in.ReadChar();
+    while (!in.Eof() && text.size() <= kMaxFileBytes) text += in.ReadChar();
     in.Close();
-    return true;
   } catch (const con::RuntimeError& error) {
-    Problem(file, 0,
-            std::string(ErrorName(error.code)) + " (the game would stop with runtime error " +
-                std::to_string(error.code) + ")");
+    struct stat folder_st;
+    const bool folder_there = stat(folder.c_str(), &folder_st) == 0;
+    if (error.code == con::kPathNotFound && !(folder_there && S_ISDIR(folder_st.st_mode))) {
+      g_missing_folders.insert(folder);
+      FileReport folder_report(folder);
+      folder_report.Add(0, std::string(folder_there ? "not a folder" : ErrorName(error.code)) +
+                               GameStops(error.code));
+    } else if (error.code == con::kPathNotFound) {
+      // The folder is there: a link that leads nowhere (a loop) or a name too long.
+      report.Add(0, "its path cannot be followed" + GameStops(error.code));
+    } else {
+      report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
+    }
     return false;
   }
+  if (text.size() > kMaxFileBytes) {
+    report.Add(0, "larger than 64 KiB: not checked");
+    return false;
+  }
+  return true;
 }
 
-bool ReadRows(const std::string& file, std::vector<std::string>& rows) {
+bool ReadRows(FileReport& report, std::vector<std::string>& rows) {
   std::string text;
-  if (!ReadFile(file, text)) return false;
-  rows = labyrinth::SplitRows(text);
+  if (!ReadFile(report, text)) return false;
+  rows = grid_game::SplitRows(text);
   return true;
 }
 
 // Lines longer than the games keep are cut when read.
-void CheckLineLimit(const std::string& file, const std::vector<std::string>& rows) {
+void CheckLineLimit(FileReport& report, const std::vector<std::string>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].size() > kLineLimit)
-      Problem(file, static_cast<int>(i + 1),
-              "line of " + std::to_string(rows[i].size()) + " characters; only the first 255 show");
+      report.Add(static_cast<int>(i + 1), "line of " + std::to_string(rows[i].size()) +
+                                              " characters; only the first 255 show");
 }
 
-void CheckText(const std::string& file) {
+// Text shown line by line from row 1: each line is written and ended, so a line of 80 characters
+// or more wraps, and only lines above `stop_row` may be used (for a screen, a 25th line's end
+// scrolls the first away). `cuts`: the game keeps only the first 255 characters of a line.
+// Problems come in the order of their lines.
+void CheckFits(FileReport& report, const std::vector<std::string>& rows, std::size_t stop_row,
+               const std::string& too_many, bool cuts) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 == stop_row)
+      report.Add(static_cast<int>(i + 1), std::to_string(rows.size()) + " lines; " + too_many);
+    if (rows[i].size() < kScreenCols) continue;
+    std::string what =
+        "line of " + std::to_string(rows[i].size()) + " characters wraps; at most 79";
+    if (cuts && rows[i].size() > kLineLimit) what += ", and only the first 255 show";
+    report.Add(static_cast<int>(i + 1), what);
+  }
+}
+
+// A help or rules screen fits 80 x 25 without scrolling.
+void CheckScreen(const std::string& file, bool cuts) {
+  FileReport report(file);
   std::vector<std::string> rows;
-  if (ReadRows(file, rows)) CheckLineLimit(file, rows);
+  if (ReadRows(report, rows))
+    CheckFits(report, rows, kScreenRows, "the screen shows 24 before it scrolls", cuts);
 }
 
 void CheckWords(const std::string& file) {
+  FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(file, rows)) return;
-  if (rows.empty()) Problem(file, 0, "no words: there is nothing to guess");
-  if (static_cast<int>(rows.size()) > kMaxWords)
-    Problem(file, kMaxWords + 1,
-            std::to_string(rows.size()) + " lines; only the first 100 are words");
+  if (!ReadRows(report, rows)) return;
+  if (rows.empty()) report.Add(0, "no words: there is nothing to guess");
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kMaxWords); ++i) {
     const std::string& word = rows[i];
     int line = static_cast<int>(i + 1);
     if (word.size() > kMaxWordLength)
-      Problem(file, line, "word of " + std::to_string(word.size()) + " characters; at most 20");
+      report.Add(line, "word of " + std::to_string(word.size()) + " characters; at most 20");
     if (word.find('*') != std::string::npos)
-      Problem(file, line, "a \"*\" stays hidden for ever: the word cannot be guessed");
+      report.Add(line, "a \"*\" stays hidden for ever: the word cannot be guessed");
   }
+  if (static_cast<int>(rows.size()) > kMaxWords)
+    report.Add(kMaxWords + 1, std::to_string(rows.size()) + " lines; only the first 100 are words");
 }
 
 void CheckLabyrinthLevel(const std::string& file) {
+  FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(file, rows)) return;
-  for (const std::string& what : labyrinth::CheckLevel(rows)) {
-    // "row N ..." names the line of the file.
-    int line = what.rfind("row ", 0) == 0 ? std::atoi(what.c_str() + 4) : 0;
-    Problem(file, line, what);
-  }
+  if (!ReadRows(report, rows)) return;
+  for (const grid_game::LevelProblem& problem : labyrinth::CheckLevel(rows))
+    report.Add(problem.row, problem.what);
 }
 
 void CheckPicture(const std::string& file) {
+  FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(file, rows)) return;
-  if (static_cast<int>(rows.size()) >= kBattleRow)
-    Problem(file, kBattleRow,
-            std::to_string(rows.size()) +
-                " lines; a picture must end above row 11, where the battle writes");
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].size() >= static_cast<std::size_t>(kScreenCols))
-      Problem(file, static_cast<int>(i + 1),
-              "line of " + std::to_string(rows[i].size()) + " characters wraps; at most 79");
+  if (ReadRows(report, rows))
+    CheckFits(report, rows, kBattleRow, "a picture must end above row 11, where the battle writes",
+              /*cuts=*/false);
 }
 
 void CheckAttacks(const std::string& file) {
+  FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(file, rows)) return;
-  if (rows.empty()) Problem(file, 0, "no attack names");
+  if (!ReadRows(report, rows)) return;
+  if (rows.empty()) report.Add(0, "no attack names");
+  CheckLineLimit(report, rows);
   if (static_cast<int>(rows.size()) > kMaxAttacks)
-    Problem(file, kMaxAttacks + 1,
-            std::to_string(rows.size()) + " lines; only the first 50 are used");
-  CheckLineLimit(file, rows);
+    report.Add(kMaxAttacks + 1, std::to_string(rows.size()) + " lines; only the first 50 are used");
 }
 
+// `solve_seconds` 0: the level's form is checked, the solver is not asked.
 void CheckSokobanLevel(int level, double solve_seconds) {
-  std::string file = "sokoban/lvl" + std::to_string(level) + ".txt";
+  FileReport report("sokoban/lvl" + std::to_string(level) + ".txt");
   std::vector<std::string> rows;
-  if (!ReadRows(file, rows)) return;
-  int before = g_problems;
-  int height = static_cast<int>(rows.size());
-  if (height < 1 || height > kSokobanMaxRows)
-    Problem(file, 0, std::to_string(height) + " rows, not 1 to " + std::to_string(kSokobanMaxRows));
-  if (height < 1) return;
-  int width = static_cast<int>(rows.back().size());
-  if (width < 1 || width > kSokobanMaxCols)
-    Problem(file, height,
-            "width " + std::to_string(width) + ", not 1 to " + std::to_string(kSokobanMaxCols));
-  int players = 0, boxes = 0, goals = 0;
-  for (int r = 0; r < height; ++r) {
-    const std::string& row = rows[static_cast<std::size_t>(r)];
-    if (static_cast<int>(row.size()) != width)
-      Problem(file, r + 1,
-              "row of " + std::to_string(row.size()) + " characters, the last row " +
-                  std::to_string(width));
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      switch (row[c]) {
-        case 'o':
-          ++players;
-          break;
-        case 'O':
-          ++players;
-          ++goals;
-          break;
-        case '*':
-          ++boxes;
-          break;
-        case 'x':
-          ++boxes;
-          ++goals;
-          break;
-        case '+':
-          ++goals;
-          break;
-        case '#':
-        case '.':
-        case ' ':
-          break;
-        default:
-          Problem(file, r + 1,
-                  "column " + std::to_string(c + 1) + ": unknown character code " +
-                      std::to_string(static_cast<unsigned char>(row[c])));
-      }
-    }
-  }
-  if (players != 1) Problem(file, 0, std::to_string(players) + " players, not 1");
-  if (boxes < 1) Problem(file, 0, "no box");
-  if (boxes != goals)
-    Problem(file, 0, std::to_string(boxes) + " boxes and " + std::to_string(goals) + " goals");
-  if (g_problems != before) return;
+  if (!ReadRows(report, rows)) return;
+  for (const grid_game::LevelProblem& problem : sokoban::CheckLevel(rows))
+    report.Add(problem.row, problem.what);
+  if (report.count() > 0 || solve_seconds == 0) return;
 
   // Solved with the game's own loader and move rules.
   sokoban::Board board;
   try {
     sokoban::ReadLevel(board, level);
   } catch (const con::RuntimeError& error) {
-    Problem(file, 0, ErrorName(error.code));
+    report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
     return;
   }
   sokoban::SolveLimits limits;
@@ -219,51 +250,77 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   limits.max_seconds = solve_seconds;
   sokoban::SolveResult result = sokoban::Solve(board, limits);
   if (result.status == sokoban::SolveStatus::kNoSolution)
-    Problem(file, 0, "cannot be solved");
+    report.Add(0, "cannot be solved");
   else if (result.status == sokoban::SolveStatus::kNotProven)
-    Problem(file, 0,
-            "not proven solvable: the solver stopped after " + std::to_string(result.nodes) +
-                " positions");
+    report.Add(0, "not proven solvable: the solver stopped after " +
+                      Count(result.nodes, "position", "positions"));
+}
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr,
+               "lumano-check: %s\nusage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n",
+               why.c_str());
+  return 2;
+}
+
+// A positive, finite number of seconds, written whole; false for anything else.
+bool ParseSeconds(const char* text, double& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || !(value > 0))
+    return false;
+  seconds = value;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   double solve_seconds = 20;
-  const char* dir = ".";
+  bool solve = true;
+  const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--solve-seconds") == 0 && i + 1 < argc) {
-      solve_seconds = std::atof(argv[++i]);
-    } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: lumano-check [--solve-seconds N] [DIR]\n");
-      return 2;
+    const std::string arg = argv[i];
+    if (arg == "--solve-seconds") {
+      if (i + 1 >= argc) return Usage("--solve-seconds needs a number of seconds");
+      if (!ParseSeconds(argv[++i], solve_seconds))
+        return Usage("--solve-seconds takes a positive number of seconds, not \"" +
+                     std::string(argv[i]) + "\"");
+    } else if (arg == "--no-solve") {
+      solve = false;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option \"" + arg + "\"");
+    } else if (dir != nullptr) {
+      return Usage("one folder only, not \"" + std::string(dir) + "\" and \"" + arg + "\"");
     } else {
       dir = argv[i];
     }
   }
+  if (dir == nullptr) dir = ".";
   if (chdir(dir) != 0) {
     std::printf("%s: not a folder that can be opened\n", dir);
     return 1;
   }
 
-  CheckText("Krizickruzic/pravila.txt");
-  CheckText("vjesalo/Pravila.txt");
+  CheckScreen("Krizickruzic/pravila.txt", /*cuts=*/true);
+  CheckScreen("vjesalo/Pravila.txt", /*cuts=*/true);
   CheckWords("vjesalo/rijeci.txt");
-  CheckText("labirint/help.txt");
+  CheckScreen("labirint/help.txt", /*cuts=*/false);
   for (int level = 1; level <= 10; ++level)
     CheckLabyrinthLevel("labirint/lvl" + std::to_string(level) + ".txt");
   for (int monster = 1; monster <= 8; ++monster) {
     CheckPicture("labirint/" + std::to_string(monster) + ".txt");
     CheckAttacks("labirint/" + std::to_string(monster) + "attack.txt");
   }
-  CheckText("sokoban/help.txt");
+  CheckScreen("sokoban/help.txt", /*cuts=*/false);
   for (int level = 1; level <= sokoban::kLastLevel; ++level)
-    CheckSokobanLevel(level, solve_seconds);
+    CheckSokobanLevel(level, solve ? solve_seconds : 0);
 
   if (g_problems == 0) {
     std::printf("%s: all well\n", dir);
     return 0;
   }
-  std::printf("%d problem%s\n", g_problems, g_problems == 1 ? "" : "s");
+  std::printf("%s\n", Count(static_cast<std::size_t>(g_problems), "problem", "problems").c_str());
   return 1;
 }

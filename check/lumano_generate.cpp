@@ -2,9 +2,9 @@
 // the solver and prints it in the level file format, with its fewest pushes on standard error.
 //
 //   lumano-generate [--width W] [--height H] [--rooms R] [--boxes B] [--min-pushes P]
-//                   [--tries T] [--max-nodes N] SEED > lvl.txt
+//                   [--tries T] [--max-nodes N] [--trim PERCENT] [--seconds S] SEED > lvl.txt
 //
-// Status 0 with a level, 1 when no try gave one, 2 for a wrong command line.
+// Status 0 with a level, 1 when no try gave one (or the time ran out), 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,13 +23,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const generator::Level level = generator::Generate(options);
+  if (level.out_of_time) {
+    std::fprintf(stderr, "lumano-generate: no level within %d seconds\n", options.seconds);
+    return 1;
+  }
   if (level.pushes < 0) {
     std::fprintf(stderr, "lumano-generate: no level of at least %d pushes in %d tries\n",
                  options.min_pushes, options.tries);
     return 1;
   }
   for (const std::string& row : level.rows) std::printf("%s\n", row.c_str());
-  std::fprintf(stderr, "%d pushes, %d of them beyond the boxes' own ways (try %d)\n", level.pushes,
-               level.detour, level.try_number);
+  std::fprintf(stderr, "%d pushes, %d of them beyond the boxes' own ways (try %d, %zu positions)\n",
+               level.pushes, level.detour, level.try_number, level.nodes);
   return 0;
 }

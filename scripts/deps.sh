@@ -3,6 +3,7 @@
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev"
 TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick
 clang libclang-rt-14-dev"
+PACKAGE_PACKAGES="build-essential dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin"
 
 install_missing() {
   local missing=()

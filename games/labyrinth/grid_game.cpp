@@ -3,6 +3,7 @@
 #include "games/labyrinth/grid_game.h"
 
 #include "console/console.h"
+#include "console/failure.h"
 #include "console/textfile.h"
 
 namespace grid_game {
@@ -25,7 +26,8 @@ char TranslateKey(int key) {
   return ch;
 }
 
-void ShowHelp(std::string_view path, char (*glyph)(char)) {
+void ShowHelp(std::string_view path, char (*glyph)(char), std::source_location where) {
+  con::Site site(where);
   con::TextFile file(path);
   con::ClrScr();
   while (!file.Eof()) {
@@ -81,6 +83,35 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 
 std::string Place(int row, int col) {
   return "row " + std::to_string(row) + " column " + std::to_string(col);
+}
+
+std::string Places(const std::vector<Cell>& cells) {
+  constexpr std::size_t kShown = 5;
+  std::string text;
+  for (std::size_t i = 0; i < cells.size() && i < kShown; ++i)
+    text += (i > 0 ? ", " : "") + Place(cells[i].row, cells[i].col);
+  if (cells.size() > kShown) text += " and " + std::to_string(cells.size() - kShown) + " more";
+  return text;
+}
+
+void CheckShape(const std::vector<std::string>& rows, int max_rows, int max_cols,
+                std::vector<LevelProblem>& problems) {
+  const int height = static_cast<int>(rows.size());
+  if (height < 1 || height > max_rows)
+    problems.push_back(
+        {height > max_rows ? max_rows + 1 : 0,
+         Count(rows.size(), "row", "rows") + ", not 1 to " + std::to_string(max_rows)});
+  if (height < 1) return;
+  const std::size_t width = rows.back().size();
+  if (width < 1 || width > static_cast<std::size_t>(max_cols))
+    problems.push_back(
+        {height, "width " + std::to_string(width) + ", not 1 to " + std::to_string(max_cols)});
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].size() != width)
+      problems.push_back(
+          {static_cast<int>(r + 1), "row " + std::to_string(r + 1) + " has " +
+                                        Count(rows[r].size(), "character", "characters") +
+                                        ", the last row " + std::to_string(width)});
 }
 
 }  // namespace grid_game

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,10 @@ char TranslateKey(int key);
 
 // Opens the help file, clears the screen and writes each line whole, character by character
 // through `glyph`, each followed by a line end. Opening first means a missing file leaves the
-// screen as it was when the program ends.
-void ShowHelp(std::string_view path, char (*glyph)(char));
+// screen as it was when the program ends. A failure is reported at the caller's place, so each
+// game's help has its own.
+void ShowHelp(std::string_view path, char (*glyph)(char),
+              std::source_location where = std::source_location::current());
 
 // A cheat word's effect on the level sequence, the same in both games: "zup" loads the next
 // level, "bluvotanek" and "y##" jump past level 25, "tesd" goes back to level 1 and "vob" to the
@@ -65,5 +68,19 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many);
 
 // A cell for a message, counted from 1: "row 2 column 5".
 std::string Place(int row, int col);
+
+// Where a character stands in a level, counted from 1.
+struct Cell {
+  int row = 0;
+  int col = 0;
+};
+
+// "row 2 column 2, row 4 column 2": the first five places, then how many more.
+std::string Places(const std::vector<Cell>& cells);
+
+// The shape both games' levels keep: 1 to `max_rows` rows, all as long as the last one, which is
+// 1 to `max_cols` characters. Adds what is wrong to `problems`.
+void CheckShape(const std::vector<std::string>& rows, int max_rows, int max_cols,
+                std::vector<LevelProblem>& problems);
 
 }  // namespace grid_game

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "games/labyrinth/grid_game.h"
 
 namespace labyrinth {
 
@@ -12,13 +13,9 @@ namespace labyrinth {
 constexpr int kMaxLevelRows = 23;
 constexpr int kMaxLevelCols = 79;
 
-// A level file's text split into rows the way the game reads it: a line end (13 10, 10 or 13)
-// after the last row adds no row, and a code 26 ends the file.
-std::vector<std::string> SplitRows(std::string_view text);
-
-// What is wrong with a level, one sentence per problem; empty when the level is sound: 1 to 23
-// rows of one width from 1 to 79, only "#", ".", " ", "+" and "o", exactly one "o", at least one
-// "+", every cell the player can reach away from the edge of the map, every "+" reachable.
-std::vector<std::string> CheckLevel(const std::vector<std::string>& rows);
+// What is wrong with a level, one problem each; empty when the level is sound: 1 to 23 rows of
+// one width from 1 to 79, only "#", ".", " ", "+" and "o", exactly one "o", at least one "+",
+// every cell the player can reach away from the edge of the map, every "+" reachable.
+std::vector<grid_game::LevelProblem> CheckLevel(const std::vector<std::string>& rows);
 
 }  // namespace labyrinth

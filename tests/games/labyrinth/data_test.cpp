@@ -20,7 +20,7 @@ std::string Slurp(const std::string& name) {
 }
 
 std::vector<std::string> RowsOf(const std::string& name) {
-  return labyrinth::SplitRows(Slurp(name));
+  return grid_game::SplitRows(Slurp(name));
 }
 
 int Count(const std::vector<std::string>& rows, char ch) {
@@ -35,8 +35,8 @@ TEST(ShippedData, EveryLevelIsSoundAndTheyGrow) {
   for (int level = 1; level <= 10; ++level) {
     std::string name = "lvl" + std::to_string(level) + ".txt";
     std::vector<std::string> rows = RowsOf(name);
-    for (const std::string& problem : labyrinth::CheckLevel(rows))
-      ADD_FAILURE() << name << ": " << problem;
+    for (const auto& problem : labyrinth::CheckLevel(rows))
+      ADD_FAILURE() << name << ": " << problem.what;
     if (rows.empty()) continue;
     // The status line is written over row 1; the player's redraw must never reach it.
     EXPECT_EQ(rows[0].find_first_not_of(' '), std::string::npos) << name << ": row 1 not blank";

@@ -26,7 +26,7 @@ TEST(SplitRows, LineEndsAndCode26) {
        {"ab", "cd"}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(labyrinth::SplitRows(c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(grid_game::SplitRows(c.text), c.want) << c.text;
 }
 
 TEST(CheckLevel, SoundLevelsPass) {
@@ -35,32 +35,47 @@ TEST(CheckLevel, SoundLevelsPass) {
   EXPECT_TRUE(labyrinth::CheckLevel({"  ####", "###.+#", "#o..##", "##### "}).empty());
 }
 
-TEST(CheckLevel, RefusesBrokenLevelsWithAReason) {
+TEST(CheckLevel, RefusesBrokenLevelsWithAReasonAndItsRow) {
   struct Case {
     const char* why;
     Rows rows;
     std::string problem;  // a piece of the first problem reported
+    int row;              // its line in the file; 0 when it has no one place
   } cases[] = {
-      {"no rows", {}, "0 rows"},
-      {"too many rows", Rows(24, "#o+#"), "24 rows"},
-      {"too wide", {std::string(80, '#')}, "width 80"},
-      {"empty last line", {"#o+#", ""}, "width 0"},
-      {"unequal rows", {"#####", "#o+#", "#####"}, "row 2 has 4"},
-      {"unknown character", {"#####", "#o+x#", "#####"}, "unknown character"},
-      {"no start", {"#####", "#.+.#", "#####"}, "0 starts"},
-      {"two starts", {"#####", "#o+o#", "#####"}, "2 starts"},
-      {"no diamond", {"#####", "#o..#", "#####"}, "no diamond"},
-      {"diamond walled off", {"######", "#o.#+#", "######"}, "diamond at row 2 column 5"},
-      {"diamond behind outside ground", {"######", "#o. +#", "######"}, "cannot be reached"},
-      {"open to the edge", {"#####", "#o.+.", "#####"}, "edge at row 2 column 5"},
-      {"start on the edge", {"o+#", "###"}, "edge at row 1 column 1"},
+      {"no rows", {}, "0 rows", 0},
+      {"too many rows", Rows(24, "#o+#"), "24 rows", 24},
+      {"too wide", {std::string(80, '#')}, "width 80", 1},
+      {"empty last line", {"#o+#", ""}, "width 0", 2},
+      {"unequal rows", {"#####", "#o+#", "#####"}, "row 2 has 4 characters", 2},
+      {"unknown character", {"#####", "#o+x#", "#####"}, "row 2 column 4: unknown character", 2},
+      {"no start", {"#####", "#.+.#", "#####"}, "0 starts", 0},
+      {"two starts",
+       {"#####", "#.+o#", "#o..#", "#####"},
+       "2 starts \"o\", not 1: row 2 column 4, row 3 column 2",
+       2},
+      {"no diamond", {"#####", "#o..#", "#####"}, "no diamond", 0},
+      {"diamond walled off", {"######", "#o.#+#", "######"}, "diamond at row 2 column 5", 2},
+      {"diamond behind outside ground", {"######", "#o. +#", "######"}, "cannot be reached", 2},
+      {"open to the edge", {"#####", "#o.+.", "#####"}, "edge at row 2 column 5", 2},
+      {"start on the edge", {"o+#", "###"}, "edge at row 1 column 1", 1},
   };
   for (const Case& c : cases) {
-    Rows problems = labyrinth::CheckLevel(c.rows);
+    auto problems = labyrinth::CheckLevel(c.rows);
     ASSERT_FALSE(problems.empty()) << c.why;
-    EXPECT_NE(problems.front().find(c.problem), std::string::npos)
-        << c.why << ": " << problems.front();
+    EXPECT_NE(problems.front().what.find(c.problem), std::string::npos)
+        << c.why << ": " << problems.front().what;
+    EXPECT_EQ(problems.front().row, c.row) << c.why;
   }
+}
+
+// Six starts name the first five places and count the sixth.
+TEST(CheckLevel, ManyStartsNameFiveOfThem) {
+  auto problems = labyrinth::CheckLevel({"########", "#oooooo#", "#+.....#", "########"});
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(
+      problems[0].what,
+      "6 starts \"o\", not 1: row 2 column 2, row 2 column 3, row 2 column 4, row 2 column 5, "
+      "row 2 column 6 and 1 more");
 }
 
 TEST(CheckLevel, LimitsAreInclusive) {

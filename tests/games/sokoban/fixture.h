@@ -95,8 +95,4 @@ inline Replay ReplayKeys(sokoban::Board& board, const std::string& keys) {
   return replay;
 }
 
-inline int KeysUntilSolved(sokoban::Board& board, const std::string& keys) {
-  return ReplayKeys(board, keys).keys;
-}
-
 }  // namespace sokoban_test

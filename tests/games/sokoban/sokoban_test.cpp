@@ -129,6 +129,19 @@ TEST_F(SokobanGameTest, RestartBringsBackTheBoxesAndThePlayer) {
   EXPECT_EQ(shots[4].Row(2), "\xDB\x01\xB0  \x04\xDB");
 }
 
+// A help line longer than a text line's 255 characters is written whole, its last glyph too.
+TEST_F(SokobanGameTest, AHelpLineOfAnyLengthIsWrittenWhole) {
+  data.File("help.txt", std::string(299, '.') + "x\nend\n");
+  data.Level(1, kOnePush);
+  script.Keys("x");
+  Play();
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots[0].Row(1), std::string(80, '.'));
+  EXPECT_EQ(shots[0].Row(3), std::string(80, '.'));
+  EXPECT_EQ(shots[0].Row(4), std::string(59, '.') + "\xB0");
+  EXPECT_EQ(shots[0].Row(5), "end");
+}
+
 TEST_F(SokobanGameTest, TheHelpKeyShowsHelpAndLeavesTheBoardLightGrey) {
   data.Level(1, {"#####", "#.*+#", "#o..#", "#####"});
   script.Keys("xhyH");

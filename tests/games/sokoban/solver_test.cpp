@@ -1,5 +1,6 @@
-// The solver on small fixtures, and every shipped level: well formed, solved, and the solution
-// replayed through the game's own move code and through a whole game.
+// The solver on small fixtures, and every shipped level: well formed, solved in its fewest pushes,
+// its recorded solution replayed through the game's own move code, and all of them through a
+// whole game.
 #include "games/sokoban/solver.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@ namespace {
 
 using sokoban::SolveStatus;
 using sokoban_test::BoardRows;
-using sokoban_test::KeysUntilSolved;
 using sokoban_test::MakeBoard;
 using sokoban_test::ReplayKeys;
 
@@ -150,8 +150,11 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
   EXPECT_LE(lines.size(), 23u);
   const std::size_t width = lines[0].size();
   EXPECT_LE(width, 79u);
+  // "Level: N" is written over the first row and columns: they stay blank.
+  EXPECT_EQ(lines[0], std::string(width, ' '));
   int players = 0, boxes = 0, goals = 0;
   for (const std::string& line : lines) {
+    EXPECT_EQ(line.substr(0, 2), "  ") << line;
     EXPECT_EQ(line.size(), width) << line;
     for (char ch : line) {
       EXPECT_NE(std::string("#. oO+*x").find(ch), std::string::npos) << int(ch);
@@ -182,30 +185,53 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
       EXPECT_EQ(outside[r][c], lines[r][c] == ' ') << "row " << r + 1 << " column " << c + 1;
 }
 
-TEST_P(SokobanLevelTest, IsSolvedAndTheSolutionReplaysThroughTheGame) {
+// The fewest pushes of each shipped level, as the README's level table gives them.
+constexpr int kFewestPushes[sokoban::kLastLevel] = {
+    2, 3, 6, 7, 9, 12, 13, 13, 17, 20, 21, 24, 25, 28, 29, 30, 31, 33, 35, 37, 42, 44, 46, 59, 101};
+
+// The recorded solutions kept with these tests: line N holds level N's keys.
+std::vector<std::string> RecordedSolutions() {
+  std::ifstream file(LUMANO_SOLUTIONS);
+  std::vector<std::string> keys;
+  for (std::string line; std::getline(file, line);) keys.push_back(line);
+  return keys;
+}
+
+// The proof: the solver finds the level's fewest pushes, and the recorded solution, played
+// through the game's own moves, solves it in just as many.
+TEST_P(SokobanLevelTest, IsSolvedInItsFewestPushesAndTheRecordedSolutionToo) {
+  const int level = GetParam();
   sokoban::Board board;
-  sokoban::ReadLevel(board, GetParam());
+  sokoban::ReadLevel(board, level);
+  const sokoban::Board start = board;
   const sokoban::SolveResult result = sokoban::Solve(board);
   ASSERT_STREQ(Name(result.status), "solved") << result.nodes << " positions";
-  std::cout << "level " << GetParam() << ": " << result.pushes << " pushes, " << result.moves.size()
-            << " moves, " << result.nodes << " positions\n";
-  EXPECT_EQ(KeysUntilSolved(board, result.moves), static_cast<int>(result.moves.size()));
+  std::cout << "level " << level << ": " << result.pushes << " pushes, " << result.nodes
+            << " positions\n";
+  EXPECT_EQ(result.pushes, kFewestPushes[level - 1]);
+  const std::vector<std::string> recorded = RecordedSolutions();
+  const std::string keys =
+      recorded.size() >= static_cast<std::size_t>(level) ? recorded[level - 1] : "";
+  board = start;
+  const sokoban_test::Replay replay = ReplayKeys(board, keys);
+  // Solved by its last key, in the fewest pushes.
+  EXPECT_TRUE(replay.keys == static_cast<int>(keys.size()) && replay.pushes == result.pushes)
+      << (replay.keys < 0 ? "the recorded keys do not solve it"
+                          : "the recorded keys solve it after " + std::to_string(replay.keys) +
+                                " of " + std::to_string(keys.size()) + " keys, in " +
+                                std::to_string(replay.pushes) + " pushes")
+      << "; a solution to record as line " << level << ":\n"
+      << result.moves;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SokobanLevelTest, ::testing::Range(1, sokoban::kLastLevel + 1));
 
-// All 25 solutions typed into one game: each solved level leads to the next, then the win.
-TEST(SokobanShippedGameTest, TheSolutionsTypedInOrderWinTheGame) {
+// The recorded solutions typed into one game: each solved level leads to the next, then the win.
+TEST(SokobanShippedGameTest, TheRecordedSolutionsTypedInOrderWinTheGame) {
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(LUMANO_DATA_DIR);
   std::string keys;
-  for (int level = 1; level <= sokoban::kLastLevel; ++level) {
-    sokoban::Board board;
-    sokoban::ReadLevel(board, level);
-    const sokoban::SolveResult result = sokoban::Solve(board);
-    ASSERT_EQ(result.status, SolveStatus::kSolved) << level;
-    keys += result.moves;
-  }
+  for (const std::string& level : RecordedSolutions()) keys += level;
   con::ScriptBackend& script = con::InstallScript(80, 25);
   int win_at = -1;  // keys read when the message first stood on the screen
   script.on_key = [&](const con::Window& w) {

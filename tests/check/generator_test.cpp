@@ -1,0 +1,157 @@
+// lumano-generate: its command line, levels that repeat for a seed, proven by the solver, and the
+// shipped levels that it made, made again from their recorded seeds.
+#include "check/generator.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "games/sokoban/solver.h"
+#include "tests/games/sokoban/fixture.h"
+
+namespace {
+
+bool Parse(const std::vector<const char*>& args, generator::Options& options, std::string& error) {
+  std::vector<const char*> argv{"lumano-generate"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return generator::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
+  generator::Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--width", "77", "--height", "5", "--rooms", "8", "--boxes", "1",
+                     "--min-pushes", "999", "--tries", "1", "--max-nodes", "20000000", "--trim",
+                     "100", "--seconds", "3600", "4294967295"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.width, 77);
+  EXPECT_EQ(o.height, 5);
+  EXPECT_EQ(o.rooms, 8);
+  EXPECT_EQ(o.boxes, 1);
+  EXPECT_EQ(o.min_pushes, 999);
+  EXPECT_EQ(o.tries, 1);
+  EXPECT_EQ(o.max_nodes, 20'000'000);
+  EXPECT_EQ(o.trim, 100);
+  EXPECT_EQ(o.seconds, 3600);
+  EXPECT_EQ(o.seed, 4294967295u);
+}
+
+TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--width", "78", "1"}, "--width takes a whole number from 5 to 77, not \"78\""},
+      {{"--height", "4", "1"}, "--height takes a whole number from 5 to 22, not \"4\""},
+      {{"--trim", "101", "1"}, "--trim takes a whole number from 0 to 100, not \"101\""},
+      {{"--seconds", "0", "1"}, "--seconds takes a whole number from 1 to 3600, not \"0\""},
+      {{"--boxes", "-3", "1"}, "--boxes takes a whole number from 1 to 12, not \"-3\""},
+      {{"--tries", "99999999999999999999", "1"},
+       "--tries takes a whole number from 1 to 200, not \"99999999999999999999\""},
+      {{"--rooms", "", "1"}, "--rooms takes a whole number from 1 to 8, not \"\""},
+      {{"1", "--rooms"}, "--rooms needs a whole number from 1 to 8"},
+      {{"--size", "9", "1"}, "unknown option --size"},
+      {{"4294967296"}, "one seed, a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"1", "2"}, "one seed, a whole number from 0 to 4294967295, not \"2\""},
+      {{"--boxes", "2"}, "the seed is missing: a whole number from 0 to 4294967295"},
+  };
+  for (const auto& c : cases) {
+    generator::Options o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+int Status(const std::string& args) {
+  const int status =
+      std::system((std::string(LUMANO_GENERATE) + " " + args + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(GeneratorProgramTest, AWrongCommandLineIsAUsageError) {
+  EXPECT_EQ(Status("--width 200 7"), 2);
+  EXPECT_EQ(Status(""), 2);
+  EXPECT_EQ(Status("--help"), 0);
+  EXPECT_EQ(Status("--width 12 --height 8 --boxes 2 --tries 3 7"), 0);
+  // A bound no level of that shape can reach: no level, and the tries still end.
+  EXPECT_EQ(Status("--width 8 --height 6 --boxes 1 --tries 3 --min-pushes 999 7"), 1);
+  // The largest of everything would search for hours: the time bound ends it with no level.
+  EXPECT_EQ(Status("--width 77 --height 22 --rooms 8 --boxes 12 --tries 200 --max-nodes 20000000 "
+                   "--seconds 1 5"),
+            1);
+}
+
+TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
+  generator::Options o;
+  o.seed = 2026, o.width = 24, o.height = 12, o.rooms = 3, o.boxes = 3, o.tries = 6, o.trim = 50;
+  const generator::Level first = generator::Generate(o);
+  ASSERT_GT(first.pushes, 0);
+  const generator::Level again = generator::Generate(o);
+  EXPECT_EQ(again.rows, first.rows);
+  EXPECT_EQ(again.pushes, first.pushes);
+  // The file's shape: a blank first row, two blank columns, every line as long as the last.
+  ASSERT_GE(first.rows.size(), 4u);
+  EXPECT_EQ(first.rows[0], std::string(first.rows.back().size(), ' '));
+  for (const std::string& row : first.rows) {
+    EXPECT_EQ(row.size(), first.rows.back().size());
+    EXPECT_EQ(row.substr(0, 2), "  ");
+  }
+  sokoban::Board board = sokoban_test::MakeBoard(first.rows);
+  const sokoban::SolveResult solved = sokoban::Solve(board);
+  ASSERT_EQ(solved.status, sokoban::SolveStatus::kSolved);
+  EXPECT_EQ(solved.pushes, first.pushes);
+  EXPECT_EQ(sokoban_test::ReplayKeys(board, solved.moves).pushes, first.pushes);
+
+  o.seed = 2027;
+  EXPECT_NE(generator::Generate(o).rows, first.rows);
+}
+
+// Shipped levels with the options that made them (the README lists every one); a generator
+// that no longer makes them byte for byte would make that list wrong.
+TEST(GeneratorTest, ShippedLevelsComeBackFromTheirSeeds) {
+  const struct {
+    int level;
+    generator::Options options;
+  } cases[] = {
+      {13,
+       {.seed = 17,
+        .width = 34,
+        .height = 16,
+        .rooms = 3,
+        .boxes = 4,
+        .max_nodes = 300'000,
+        .trim = 80}},
+      {17,
+       {.seed = 20,
+        .width = 34,
+        .height = 16,
+        .rooms = 3,
+        .boxes = 4,
+        .max_nodes = 300'000,
+        .trim = 80}},
+      {25,
+       {.seed = 18,
+        .width = 52,
+        .height = 18,
+        .rooms = 5,
+        .boxes = 7,
+        .max_nodes = 300'000,
+        .trim = 80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    std::ifstream file(std::string(LUMANO_DATA_DIR) + "/sokoban/lvl" + std::to_string(c.level) +
+                       ".txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);) rows.push_back(line);
+    EXPECT_EQ(generator::Generate(c.options).rows, rows);
+  }
+}
+
+}  // namespace
