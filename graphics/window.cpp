@@ -2,10 +2,15 @@
 #include "graphics/window.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <link.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "graphics/window_module.h"
@@ -27,11 +32,36 @@ std::string ModulePath() {
   return path.substr(0, slash + 1) + kLumanoWindowFile;
 }
 
+// A module file cut short (a copy broken off, a full disk) has the loader map pages past its end,
+// and reading them ends the program with SIGBUS: every loaded segment must lie inside the file.
+bool Whole(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat file;
+  ElfW(Ehdr) header;
+  bool whole = fstat(fd, &file) == 0 &&
+               pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+               std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+               header.e_phentsize == sizeof(ElfW(Phdr));
+  const auto size = static_cast<std::uint64_t>(file.st_size);
+  for (int i = 0; whole && i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    const std::uint64_t at = header.e_phoff + static_cast<std::uint64_t>(i) * sizeof segment;
+    whole = at <= size && pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) ==
+                              static_cast<ssize_t>(sizeof segment);
+    if (whole && segment.p_type == PT_LOAD) {
+      whole = segment.p_filesz <= size && segment.p_offset <= size - segment.p_filesz;
+    }
+  }
+  close(fd);
+  return whole;
+}
+
 const LumanoWindowTable* Load() {
   if (tried) return table;
   tried = true;
   std::string path = ModulePath();
-  if (path.empty()) return nullptr;
+  if (path.empty() || !Whole(path)) return nullptr;
   // Kept loaded for the rest of the run: its exit handling may still be called at program end.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;

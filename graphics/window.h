@@ -13,8 +13,8 @@ struct Size {
 
 // Loads the window module (once) and starts SDL video if it is not running yet. False when there
 // is no usable display: no X or Wayland display named, the module or its libraries missing or
-// not loadable, SDL cannot reach the display, it falls back to an offscreen or dummy driver, or
-// the display connection was lost earlier in this run.
+// not loadable, SDL cannot reach the display, or it falls back to an offscreen or dummy driver.
+// After a lost display connection the display is asked afresh.
 bool Start();
 // The usable desktop area (the screen without panels and docks). Needs Start().
 Size DesktopSize();

@@ -27,8 +27,8 @@ struct LumanoArea {
 struct LumanoWindowTable {
   std::uint32_t abi;   // kLumanoWindowAbi of the module's build
   std::uint32_t size;  // sizeof(LumanoWindowTable) of the module's build
-  // Starts SDL video: 1 when a desktop display answers, else 0. Once a display connection was
-  // lost it stays 0, since SDL could not be stopped without touching the dead connection.
+  // Starts SDL video: 1 when a desktop display answers, else 0. After a lost display connection
+  // SDL is first stopped and the display asked afresh.
   int (*start)();
   // The usable desktop area; 0 x 0 when unknown.
   void (*desktop_size)(int* width, int* height);
@@ -45,7 +45,8 @@ struct LumanoWindowTable {
   // The descriptor that becomes readable when window events arrive; -1 when there is none.
   int (*wake_fd)();
   void (*close)();
-  // Closes the window and stops SDL, unless the connection was lost.
+  // Closes the window and stops SDL; after a lost connection it leaves both alone (the program
+  // is ending, and nothing is to be gained by touching a dead connection).
   void (*stop)();
 };
 

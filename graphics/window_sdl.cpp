@@ -23,6 +23,8 @@ constexpr int kRestoredHeight = 401;
 struct State {
   bool running = false;  // SDL video started
   SDL_Window* window = nullptr;
+  // The window whose connection was lost, kept for the teardown before the next start.
+  SDL_Window* abandoned = nullptr;
   int wake_fd = -1;
   // The window surface last painted into; another one (after a resize) needs a full repaint.
   SDL_Surface* painted = nullptr;
@@ -37,11 +39,12 @@ State& S() {
   return state;
 }
 
-// After a lost connection SDL's window and display still point at it, and letting go of either
-// would talk to it again (Xlib then spins in its reconnect-less read loop): both are abandoned.
+// After a lost connection SDL's window and display still point at it: nothing more is done with
+// either until the next start lets go of them (see LetGoOfLostConnection).
 bool Lost() {
   State& s = S();
   if (!ConnectionLost()) return false;
+  if (s.window) s.abandoned = s.window;
   s.window = nullptr;
   s.painted = nullptr;
   s.wake_fd = -1;
@@ -124,16 +127,36 @@ int EventDescriptor(SDL_Window* window) {
 void Close() {
   State& s = S();
   if (Lost() || !s.window) return;
-  SDL_DestroyWindow(s.window);
+  SDL_Window* window = s.window;
   s.window = nullptr;
   s.painted = nullptr;
   s.repaint_all = false;
   s.wake_fd = -1;
+  // Left half destroyed when the connection went meanwhile: finished as a lost one's.
+  if (!Guarded(SDL_DestroyWindow, window)) s.abandoned = window;
+}
+
+// Stops SDL on a connection that is gone, so that a new start can reach the display afresh. The
+// dead connection only answers from Xlib's own queue; SDL's one blocking wait on this path (for
+// the window's unmapping as it destroys it) is given its event there, else it would wait for ever.
+void LetGoOfLostConnection() {
+  State& s = S();
+  Lost();
+  if (s.abandoned) {
+    QueueUnmapped(s.abandoned);
+    SDL_DestroyWindow(s.abandoned);
+    s.abandoned = nullptr;
+  }
+  if (s.running) SDL_Quit();
+  s.running = false;
+  s.mapped_format = 0;
+  ForgetConnection();
 }
 
 int Start() {
   State& s = S();
-  if (ConnectionLost()) return 0;
+  // SDL keeps running between windows: the server may have gone meanwhile, unheard of.
+  if (!StillConnected()) LetGoOfLostConnection();
   if (s.running) return 1;
 
   // Ctrl-C and SIGTERM stay with the console's own handling.
@@ -197,8 +220,8 @@ int Open(const LumanoPicture* picture) {
   if (Lost() || !s.window) return 0;
   s.wake_fd = EventDescriptor(s.window);
   MarkNotUserActivated(s.window);
-  SDL_ShowWindow(s.window);
-  if (Lost()) return 0;
+  bool shown = ShowKeepingFocus(s.window);
+  if (Lost() || !shown) return 0;
   if (!SDL_GetWindowSurface(s.window)) {
     // Nothing could ever be painted into it: better no window than a blank one.
     Close();
@@ -274,6 +297,7 @@ void Stop() {
   SDL_Quit();
   s.running = false;
   s.mapped_format = 0;
+  ForgetConnection();
 }
 
 constexpr LumanoWindowTable kTable = {

@@ -6,13 +6,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <atomic>
+#include <csetjmp>
 
 namespace graph::window {
 namespace {
 
 std::atomic<bool> lost{false};
+// The connection SDL's windows use, once one was opened; null after SDL let go of it.
+Display* watched = nullptr;
 
 // Xlib's default prints "XIO: fatal IO error" on standard error, which is the player's terminal.
 int QuietIoError(Display*) {
@@ -20,10 +24,20 @@ int QuietIoError(Display*) {
   return 0;
 }
 
+// Where a lost connection during a Guarded call goes back to; armed only while one runs.
+std::jmp_buf escape;
+bool armed = false;
+
 // Xlib's default ends the program. Returning instead leaves the connection marked broken, so
-// later Xlib calls on it return at once; the window module then makes none.
+// later Xlib calls on it return at once; the window module then makes none. Inside a wait for an
+// event that loops until one comes, returning would only start the loop again, for ever: there
+// the call is left at once.
 void KeepRunning(Display*, void*) {
   lost = true;
+  if (armed) {
+    armed = false;
+    std::longjmp(escape, 1);
+  }
 }
 
 }  // namespace
@@ -52,6 +66,27 @@ void MarkNotUserActivated(SDL_Window* window) {
   XSetWMProtocols(display, info.info.x11.window, protocols, 2);
 }
 
+bool ShowKeepingFocus(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return Guarded(SDL_ShowWindow, window);
+  }
+  Display* display = info.info.x11.display;
+  Window before = None;
+  int revert = RevertToNone;
+  XGetInputFocus(display, &before, &revert);
+  if (!Guarded(SDL_ShowWindow, window)) return false;
+  Window now = None;
+  int now_revert = RevertToNone;
+  XGetInputFocus(display, &now, &now_revert);
+  if (now == info.info.x11.window && before != info.info.x11.window) {
+    XSetInputFocus(display, before, revert, CurrentTime);
+    XFlush(display);
+  }
+  return !lost;
+}
+
 void QuietConnectionErrors() {
   XSetIOErrorHandler(QuietIoError);
 }
@@ -60,7 +95,40 @@ int WatchConnection(Display* display) {
   // SDL sets handlers of its own as it starts; these must be the ones in force.
   XSetIOErrorHandler(QuietIoError);
   XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+  watched = display;
   return ConnectionNumber(display);
+}
+
+bool StillConnected() {
+  if (watched && !lost) XSync(watched, False);
+  return !lost;
+}
+
+void QueueUnmapped(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = info.info.x11.display;
+  event.xunmap.event = info.info.x11.window;
+  event.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &event);
+}
+
+bool Guarded(void (*call)(SDL_Window*), SDL_Window* window) {
+  // Only C frames of SDL and Xlib lie between here and the handler: nothing is skipped that
+  // would need unwinding.
+  if (setjmp(escape) != 0) return false;
+  armed = true;
+  call(window);
+  armed = false;
+  return true;
+}
+
+void ForgetConnection() {
+  lost = false;
+  watched = nullptr;
 }
 
 bool ConnectionLost() {
@@ -68,3 +136,15 @@ bool ConnectionLost() {
 }
 
 }  // namespace graph::window
+
+// SDL opens connections of its own beside the one its windows use (one only to wake its event
+// wait), and closes them all when it stops: on a server that is gone, each would end the program
+// through Xlib's default exit handler. Every connection the module's libraries open is made here,
+// since the module comes first in their symbol lookup, and gets the handler that keeps running.
+extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const char* name) {
+  using Open = Display* (*)(const char*);
+  static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* display = open ? open(name) : nullptr;
+  if (display) XSetIOErrorExitHandler(display, graph::window::KeepRunning, nullptr);
+  return display;
+}

@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -231,8 +232,43 @@ class Display:
         """The X server goes away at once, as when the desktop session ends."""
         self.desktop.kill_server()
 
+    def stop_wm(self):
+        """The window manager ends; the X server stays."""
+        self.desktop.wm.terminate()
+        self.desktop.wm.wait()
+
+    def focus(self):
+        """The X id of the window with the keyboard focus, or None (none, or the pointer's)."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=self.env(), stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+        return int(out.stdout) if out.returncode == 0 and out.stdout.strip().isdigit() else None
+
+    def freeze_wm(self):
+        """The window manager stops answering (it is stopped, not ended)."""
+        self.desktop.wm.send_signal(signal.SIGSTOP)
+
+    def restart_server(self):
+        """A new X server on the same display, as when the desktop session comes back."""
+        self.desktop.restart_server()
+
     def window_geometry(self, name_part="LuMaNo"):
         return window_geometry(self.name, name_part)
+
+    def window_id(self, name="LuMaNo"):
+        """The X id of the shown (mapped) window named exactly name, or None."""
+        out = subprocess.run(["xwininfo", "-root", "-tree", "-display", self.name],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        for wid in re.findall(r'^\s*(0x[0-9a-f]+) "%s":' % re.escape(name), out, re.M):
+            info = subprocess.run(["xwininfo", "-id", wid, "-display", self.name],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            if "Map State: IsViewable" in info.stdout:
+                return int(wid, 16)
+        return None
+
+    def xkill(self, window):
+        """Has the X server close the connection of the window's program, as xkill does."""
+        subprocess.run(["xkill", "-display", self.name, "-id", str(window)], check=True,
+                       stdout=subprocess.DEVNULL)
 
     def env(self):
         return dict(os.environ, DISPLAY=self.name)

@@ -63,18 +63,21 @@ class XDesktop:
                 raise Error("%s is not installed (packages xvfb openbox x11-utils)" % tool)
         handle, self.log_path = tempfile.mkstemp(prefix="lumano-xdesktop-", suffix=".log")
         self._log = os.fdopen(handle, "wb")
-        # Xvfb picks a free display number itself and tells it on a pipe, so tests running side by
-        # side never race for one.
+        self._start_server(time.monotonic() + self.patience)
+
+    def _start_server(self, deadline):
+        """Xvfb, then openbox. Xvfb picks a free display number itself the first time and tells it
+        on a pipe, so tests running side by side never race for one; a restart takes the same."""
         read_end, write_end = os.pipe()
-        args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+        args = ["Xvfb"] + ([self.name] if self.name else []) + [
+            "-displayfd", str(write_end), "-screen", "0",
+            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
         if not self.backing_store:
             args.append("-bs")  # uncovered windows must repaint themselves
         self.xvfb = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + self.patience
         try:
             while not number.endswith(b"\n"):
                 left = deadline - time.monotonic()
@@ -129,10 +132,20 @@ class XDesktop:
             self.xvfb.send_signal(signal.SIGKILL)
             self.xvfb.wait()
 
+    def restart_server(self):
+        """A new X server and window manager on the same display, as after a desktop restart."""
+        self.kill_server()
+        if self.wm and self.wm.poll() is None:
+            self.wm.kill()
+        if self.wm:
+            self.wm.wait()
+        self._start_server(time.monotonic() + self.patience)
+
     def stop(self):
         for proc in (self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
+                proc.send_signal(signal.SIGCONT)  # a stopped one ends only once continued
         for proc in (self.wm, self.xvfb):
             if not proc:
                 continue

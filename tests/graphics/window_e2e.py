@@ -347,8 +347,8 @@ def test(s):
     check(shown == "0", "the library still reports a window")
     check(colour == "2", "drawing after the window went did not reach the surface")
 
-    # The window's X connection killed: the window is gone as if closed, the program goes on,
-    # sleeps, and the next opening gives the surface alone; it still ends cleanly and silently.
+    # The window's X connection killed: the window is gone as if closed, the program goes on and
+    # sleeps; the next opening reaches the display afresh; it still ends cleanly and silently.
     s.send("r")
     s.ready("second")
     window = wait_for("the reopened window", lambda: s.find("LuMaNo"))
@@ -366,9 +366,10 @@ def test(s):
     check(woken <= 10, "the program woke %d times in 2 s after losing its connection" % woken)
     s.send("r")
     fields = s.expect("ready")
-    check(fields[0] == "second" and fields[4] == "0", "reopened after the loss: %s" % fields)
+    check(fields[0] == "second" and fields[4] == "1", "not reopened after the loss: %s" % fields)
+    wait_for("the window after the loss", lambda: s.find("LuMaNo"))
     s.send("d")
-    check(s.expect("alive") == ["0", "2"], "drawing after the loss")
+    check(s.expect("alive") == ["1", "2"], "drawing after the loss")
 
     s.send("q")
     s.expect("bye")
