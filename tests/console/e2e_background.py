@@ -4,7 +4,6 @@ a terminal that would print the query (TERM=linux, vt100) is never asked, and th
 once."""
 
 import os
-import re
 import shlex
 import tempfile
 import time
@@ -21,49 +20,20 @@ def send_bytes(s, text):
     s.tmux("send-keys", "-t", "game", "-H", *("%02x" % b for b in text.encode()))
 
 
-def backgrounds(s):
-    """The background of every cell, rows of lists: 0-7 for SGR 40-47, None for the default."""
-    text = s.tmux("capture-pane", "-p", "-e", "-t", "game")
-    grid, bg = [], None  # tmux carries the colours from one captured line to the next
-    for line in text.split("\n")[: s.rows]:
-        row = []
-        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-            if part.startswith("\x1b["):
-                codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
-                i = 0
-                while i < len(codes):
-                    c = codes[i]
-                    if c in (0, 49):
-                        bg = None
-                    elif 40 <= c <= 47:
-                        bg = c - 40
-                    elif c == 48 and i + 2 < len(codes) and codes[i + 1] == 5:
-                        bg = codes[i + 2]
-                        i += 2
-                    elif c in (38, 48):
-                        i += 2
-                    i += 1
-                continue
-            row += [bg] * len(part)
-        row += [bg] * (s.cols - len(row))
-        grid.append(row)
-    return grid
-
-
 def menu_on_black(s):
-    grid = backgrounds(s)
+    grid = s.backgrounds()
     return all(cell == 0 for y in (5, 9, 13, 17) for cell in grid[y - 1])
 
 
 def menu_on_default(s):
-    grid = backgrounds(s)
+    grid = s.backgrounds()
     return all(cell is None for y in (5, 9, 13, 17) for cell in grid[y - 1])
 
 
 def farewell_on_black(s):
     """The farewell left on the terminal, every row down to its first line, is on black."""
     rows = [y for y, row in enumerate(s.screen(), 1) if "Dovidjenja" in row]
-    grid = backgrounds(s)
+    grid = s.backgrounds()
     return rows and all(cell == 0 for y in range(rows[0]) for cell in grid[y])
 
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "tests/console/hear.h"
 
 namespace {
 
@@ -99,36 +100,8 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   EXPECT_EQ(con::DecodeKey("\x1b[", false).keys, std::vector<KeyEvent>{C(27)});
 }
 
-// What a stream of bytes gives when it arrives `chunk` bytes per read, decoded the way the terminal
-// does: whatever is decidable after each read, and the rest once nothing more comes.
-struct Heard {
-  std::vector<KeyEvent> keys;
-  std::string background;
-  bool operator==(const Heard&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Heard& h) {
-  return out << h.keys.size() << " keys, background '" << h.background << "'";
-}
-
-Heard Hear(std::string_view stream, std::size_t chunk) {
-  Heard heard;
-  std::string pending;
-  auto take = [&](bool more) {
-    while (!pending.empty()) {
-      con::Decoded d = con::DecodeKey(pending, more);
-      if (d.consumed == 0) return;
-      heard.keys.insert(heard.keys.end(), d.keys.begin(), d.keys.end());
-      if (!d.background.empty()) heard.background = d.background;
-      pending.erase(0, d.consumed);
-    }
-  };
-  for (std::size_t at = 0; at < stream.size(); at += chunk) {
-    pending += stream.substr(at, chunk);
-    take(true);
-  }
-  take(false);
-  return heard;
-}
+using hear::Hear;
+using hear::Heard;
 
 TEST(KeyDecoder, BackgroundAnswersAreNeverKeys) {
   const std::string white = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
@@ -137,20 +110,20 @@ TEST(KeyDecoder, BackgroundAnswersAreNeverKeys) {
     std::string bytes;
     Heard heard;
   } cases[] = {
-      {"answer ended by ST", white, {{}, "rgb:ffff/ffff/ffff"}},
-      {"answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {{}, "rgb:0000/0000/0000"}},
+      {"answer ended by ST", white, {{}, {"rgb:ffff/ffff/ffff"}}},
+      {"answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {{}, {"rgb:0000/0000/0000"}}},
       {"in the middle of typing",
        "ab" + white + "c\r",
-       {{C('a'), C('b'), C('c'), C(13)}, "rgb:ffff/ffff/ffff"}},
-      {"between arrows", "\x1b[A" + white + "\x1b[B", {{X(72), X(80)}, "rgb:ffff/ffff/ffff"}},
-      {"another command means nothing", "\x1b]10;rgb:ffff/ffff/ffff\ax", {{C('x')}, ""}},
-      {"malformed: a control byte ends it", "\x1b]11;rgb:ff\rx", {{C(13), C('x')}, ""}},
-      {"malformed: an arrow inside", "\x1b]11;rgb\x1b[Aw", {{X(72), C('w')}, ""}},
-      {"malformed: a typed glyph inside", "\x1b]11;\xc3\xa9", {{C(0x82)}, ""}},
-      {"cut short at the end", "q\x1b]11;rgb:ffff/ff", {{C('q')}, ""}},
+       {{C('a'), C('b'), C('c'), C(13)}, {"rgb:ffff/ffff/ffff"}}},
+      {"between arrows", "\x1b[A" + white + "\x1b[B", {{X(72), X(80)}, {"rgb:ffff/ffff/ffff"}}},
+      {"another command means nothing", "\x1b]10;rgb:ffff/ffff/ffff\ax", {{C('x')}, {}}},
+      {"malformed: a control byte ends it", "\x1b]11;rgb:ff\rx", {{C(13), C('x')}, {}}},
+      {"malformed: an arrow inside", "\x1b]11;rgb\x1b[Aw", {{X(72), C('w')}, {}}},
+      {"malformed: a typed glyph inside", "\x1b]11;\xc3\xa9", {{C(0x82)}, {}}},
+      {"cut short at the end", "q\x1b]11;rgb:ffff/ff", {{C('q')}, {}}},
       {"never ending",
        "\x1b]" + std::string(70, '1') + "x",
-       {std::vector<KeyEvent>(6, C('1')), ""}},
+       {std::vector<KeyEvent>(6, C('1')), {}}},
   };
   cases[9].heard.keys.push_back(C('x'));
   for (const auto& c : cases) {

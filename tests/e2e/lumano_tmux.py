@@ -120,47 +120,67 @@ class Session:
         x, y = self.tmux("display", "-p", "-t", "game", "#{cursor_x},#{cursor_y}").split(",")
         return int(x) + 1, int(y) + 1
 
-    def colours(self):
-        """The console colour of every cell, rows of lists; None where the terminal's own."""
+    def _attributes(self):
+        """Every cell's attributes as tmux captured them: rows of (fg, bold, bg), fg and bg the
+        terminal's colour numbers (fg 0-15, bg 0-255) or None for the terminal's own."""
         text = self.tmux("capture-pane", "-p", "-e", "-t", "game")
         grid = []
-        fg, bold = None, False  # tmux carries the colour from one captured line to the next
+        fg, bold, bg = None, False, None  # tmux carries them from one captured line to the next
         for line in text.split("\n")[: self.rows]:
-            colours = []
+            row = []
             for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-                if part.startswith("\x1b["):
-                    codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
-                    i = 0
-                    while i < len(codes):
-                        c = codes[i]
-                        if c == 0:
-                            fg, bold = None, False
-                        elif c == 1:
-                            bold = True
-                        elif c == 22:
-                            bold = False
-                        elif 30 <= c <= 37:
-                            fg = _TERMINAL_TO_CONSOLE[c - 30]
-                        elif 90 <= c <= 97:
-                            fg = _TERMINAL_TO_CONSOLE[c - 90] + 8
-                        elif c == 39:
-                            fg = None
-                        elif c == 38 and i + 2 < len(codes) and codes[i + 1] == 5:
-                            n = codes[i + 2]
-                            fg = (_TERMINAL_TO_CONSOLE[n] if n < 8 else
-                                  _TERMINAL_TO_CONSOLE[n - 8] + 8 if n < 16 else None)
-                            i += 2
-                        i += 1
+                if not part.startswith("\x1b["):
+                    row += [(fg, bold, bg)] * len(part)
                     continue
-                for _ in part:
-                    colour = fg
-                    if colour is not None and bold and colour < 8:
-                        colour += 8
-                    colours.append(colour)
-            colours += [None] * (self.cols - len(colours))
-            grid.append(colours)
-        grid += [[None] * self.cols] * (self.rows - len(grid))
+                codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
+                i = 0
+                while i < len(codes):
+                    c = codes[i]
+                    if c == 0:
+                        fg, bold, bg = None, False, None
+                    elif c == 1:
+                        bold = True
+                    elif c == 22:
+                        bold = False
+                    elif 30 <= c <= 37:
+                        fg = c - 30
+                    elif 90 <= c <= 97:
+                        fg = c - 90 + 8
+                    elif c == 39:
+                        fg = None
+                    elif 40 <= c <= 47:
+                        bg = c - 40
+                    elif 100 <= c <= 107:
+                        bg = c - 100 + 8
+                    elif c == 49:
+                        bg = None
+                    elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                        n = codes[i + 2]
+                        if c == 38:
+                            fg = n if n < 16 else None
+                        else:
+                            bg = n
+                        i += 2
+                    i += 1
+            # tmux leaves out a line's trailing blanks: they keep the background, show no colour
+            row += [(None, False, bg)] * (self.cols - len(row))
+            grid.append(row)
+        grid += [[(None, False, None)] * self.cols] * (self.rows - len(grid))
         return grid
+
+    def colours(self):
+        """The console colour of every cell, rows of lists; None where the terminal's own."""
+        def console(fg, bold):
+            if fg is None:
+                return None
+            colour = _TERMINAL_TO_CONSOLE[fg % 8] + (fg & 8)
+            return colour + 8 if bold and colour < 8 else colour
+        return [[console(fg, bold) for fg, bold, _ in row] for row in self._attributes()]
+
+    def backgrounds(self):
+        """The terminal background of every cell, rows of lists: its colour number, None where
+        the terminal's own."""
+        return [[bg for _, _, bg in row] for row in self._attributes()]
 
     def colour(self, x, y):
         """Console colour 0-15 of the cell in column x, row y (1-based); None: the default."""

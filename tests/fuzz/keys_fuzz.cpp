@@ -23,6 +23,7 @@
 #include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
 #include "launcher/launcher.h"
+#include "tests/console/hear.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   graph::UseWindow(false);
@@ -33,37 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-struct Heard {
-  std::vector<con::KeyEvent> keys;
-  std::vector<std::string> backgrounds;
-  bool operator==(const Heard&) const = default;
-};
-
-// Decodes `stream` arriving `chunk` bytes per read: after each read what is decidable, and once
-// the reads end (the escape delay has passed) the rest.
-Heard Hear(std::string_view stream, std::size_t chunk) {
-  Heard heard;
-  std::string pending;
-  auto take = [&](bool more) {
-    while (!pending.empty()) {
-      con::Decoded d = con::DecodeKey(pending, more);
-      if (d.consumed > pending.size()) std::abort();
-      if (d.consumed == 0) {
-        if (!more) std::abort();  // with nothing more to come, every sequence is decided
-        return;
-      }
-      heard.keys.insert(heard.keys.end(), d.keys.begin(), d.keys.end());
-      if (!d.background.empty()) heard.backgrounds.push_back(d.background);
-      pending.erase(0, d.consumed);
-    }
-  };
-  for (std::size_t at = 0; at < stream.size(); at += chunk) {
-    pending += stream.substr(at, chunk);
-    take(true);
-  }
-  take(false);
-  return heard;
-}
+using hear::Hear;
+using hear::Heard;
 
 void FeedTerminalBytes(con::ScriptBackend& script, std::string_view stream, std::size_t chunk) {
   Heard heard = Hear(stream, chunk);

@@ -16,6 +16,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from game_rounds import leave_hangman  # noqa: E402
 from lumano_tmux import Display, Session, check  # noqa: E402
 
 APPSTREAM_ID = "example.lumano.lumano"
@@ -250,12 +251,7 @@ def test_window(unpacked, scratch):
                          ("%s " % key) in s.screen()[4][len("    Koristena slova su : "):] + " ",
                          10, "the guess %r on the screen" % key)
         s.wait_for("Zelite li odigrati jos jednu partiju?")
-        s.type("n")
-        s.wait_for("Sto zelite uciniti?")
-        s.send_line("3")
-        s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
-        s.send_line("y")
-        s.wait_for("Koju igru zelite?")
+        leave_hangman(s)
         s.send_line("5")
         s.wait_for("Dovidjenja")
         check(s.wait_exit(timeout=10) == 0, "the unpacked program ends with status 0")
