@@ -3,7 +3,8 @@
     python3 bench/footprint.py build/lumano build/bench data [starts]
 
 lumano and the two floors in build/bench (curses_floor with the C++ standard library in use, as in
-every program of ours, and curses_floor_bare without it) start in a pseudo-terminal of 80 x 25, interleaved, `starts` times each (at least 11). For each
+every program of ours, and curses_floor_bare without it) start in a pseudo-terminal of 80 x 25,
+interleaved, `starts` times each (at least 11). For each
 start it measures the time from the fork to the last byte of the first picture (the menu, the
 floor's one line; the output then stays quiet), the resident memory once drawn, and the voluntary
 context switches (wakeups) in 5 s of waiting for a key. Then, on a virtual display, lumano's
