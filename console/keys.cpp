@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into keys: characters, and extended keys such as the arrows.
 #include "console/keys.h"
 
+#include <charconv>
+
 #include "console/cp437.h"
 
 namespace con {
@@ -239,22 +241,12 @@ Decoded DecodeKey(std::string_view b, bool more) {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One channel of 1 to 4 hex digits, as a fraction of its largest value; -1 when malformed.
 double Channel(std::string_view hex) {
   if (hex.empty() || hex.size() > 4) return -1;
-  long value = 0;
-  for (char c : hex) {
-    int d = HexDigit(c);
-    if (d < 0) return -1;
-    value = value * 16 + d;
-  }
+  unsigned value = 0;
+  auto [end, err] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+  if (err != std::errc() || end != hex.data() + hex.size()) return -1;
   return static_cast<double>(value) / static_cast<double>((1L << (4 * hex.size())) - 1);
 }
 
@@ -300,13 +292,10 @@ Shade ColorFgBgShade(const char* value) {
   std::size_t semicolon = v.rfind(';');
   if (semicolon == std::string_view::npos) return Shade::kUnknown;
   std::string_view bg = v.substr(semicolon + 1);
-  if (bg.empty() || bg.size() > 2) return Shade::kUnknown;
-  int colour = 0;
-  for (char c : bg) {
-    if (c < '0' || c > '9') return Shade::kUnknown;
-    colour = colour * 10 + (c - '0');
-  }
-  if (colour > 15) return Shade::kUnknown;
+  if (bg.size() > 2) return Shade::kUnknown;
+  unsigned colour = 0;
+  auto [end, err] = std::from_chars(bg.data(), bg.data() + bg.size(), colour);
+  if (err != std::errc() || end != bg.data() + bg.size() || colour > 15) return Shade::kUnknown;
   return colour == 7 || colour >= 9 ? Shade::kLight : Shade::kDark;
 }
 
