@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/backend.h"
+#include "console/failure.h"
 #include "console/window.h"
 
 namespace con {
@@ -42,9 +42,7 @@ void WriteLn(char ch, int width = 0);
 // `count` line ends: that many empty lines.
 void EmptyLines(int count);
 
-// The operations from here on can fail. Each takes its caller's location (never given by hand),
-// so a failure report names the line that called it.
-using Where = std::source_location;
+// The operations from here on can fail; each takes its caller's location (see Where).
 
 // Sends what changed to the terminal. Every read and wait does this first.
 void Flush(Where where = Where::current());

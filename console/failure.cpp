@@ -13,7 +13,7 @@ std::vector<std::uint32_t>& Active() {
 // The outermost open Site, if any.
 struct OpenSite {
   bool open = false;
-  std::source_location where;
+  Where where;
 };
 OpenSite& Outermost() {
   static OpenSite site;
@@ -39,14 +39,14 @@ std::uint32_t Location(std::string_view name) {
   return hash;
 }
 
-std::uint32_t Location(const std::source_location& where, std::string_view operation) {
+std::uint32_t Location(const Where& where, std::string_view operation) {
   std::string text(ShortFileName(where.file_name()));
   text += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ' ';
   text += operation;
   return Location(text);
 }
 
-Site::Site(const std::source_location& where) : outermost_(!Outermost().open) {
+Site::Site(const Where& where) : outermost_(!Outermost().open) {
   if (outermost_) Outermost() = OpenSite{true, where};
 }
 Site::~Site() {
@@ -60,7 +60,7 @@ Routine::~Routine() {
   Active().pop_back();
 }
 
-void Fail(int code, std::string_view operation, std::source_location where) {
+void Fail(int code, std::string_view operation, Where where) {
   RuntimeError error{code, 0, {}};
   const auto& active = Active();
   error.routines.assign(active.rbegin(), active.rend());

@@ -27,10 +27,13 @@ struct RuntimeError {
   std::vector<std::uint32_t> routines;  // active routines, innermost first
 };
 
+// Where an operation that can fail was called from. Each such operation takes it as a default
+// argument (never given by hand), so a failure report names the line that called it.
+using Where = std::source_location;
+
 // Ends the program by the failure rule. The place is the operation that failed (`operation`) at
 // the outermost open Site, or at `where` when none is open.
-[[noreturn]] void Fail(int code, std::string_view operation,
-                       std::source_location where = std::source_location::current());
+[[noreturn]] void Fail(int code, std::string_view operation, Where where = Where::current());
 
 // The place a console or file operation was called from. Each such operation takes its caller's
 // location as a default argument and holds a Site while it runs, so a fault found deep inside the
@@ -38,7 +41,7 @@ struct RuntimeError {
 // an operation built on another keeps its own caller.
 class Site {
  public:
-  explicit Site(const std::source_location& where);
+  explicit Site(const Where& where);
   ~Site();
   Site(const Site&) = delete;
   Site& operator=(const Site&) = delete;
@@ -60,7 +63,7 @@ class Routine {
 std::uint32_t Location(std::string_view name);
 // The location of `operation` called at `where`: from its source file's last folder and name, line
 // and column, so the same code gives the same value in every build and build folder.
-std::uint32_t Location(const std::source_location& where, std::string_view operation);
+std::uint32_t Location(const Where& where, std::string_view operation);
 
 // "Runtime error N at $XXXXXXXX", a "  $XXXXXXXX" line per routine, then an empty line.
 std::string FormatRuntimeError(const RuntimeError& error);

@@ -1,9 +1,10 @@
 // Text files read line by line from a data path relative to the working directory.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/failure.h"
 
 namespace con {
 
@@ -15,8 +16,6 @@ std::string NativePath(std::string_view data_path);
 class TextFile {
  public:
   // Every operation that can fail takes its caller's location, as the console's do.
-  using Where = std::source_location;
-
   explicit TextFile(std::string_view data_path, Where where = Where::current());
   ~TextFile();
   TextFile(const TextFile&) = delete;

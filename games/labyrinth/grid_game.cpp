@@ -26,7 +26,7 @@ char TranslateKey(int key) {
   return ch;
 }
 
-void ShowHelp(std::string_view path, char (*glyph)(char), std::source_location where) {
+void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where) {
   con::Site site(where);
   con::TextFile file(path);
   con::ClrScr();

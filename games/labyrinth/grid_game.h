@@ -3,11 +3,11 @@
 #pragma once
 
 #include <array>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/failure.h"
 #include "games/labyrinth/cheat.h"
 
 namespace grid_game {
@@ -45,8 +45,7 @@ char TranslateKey(int key);
 // through `glyph`, each followed by a line end. Opening first means a missing file leaves the
 // screen as it was when the program ends. A failure is reported at the caller's place, so each
 // game's help has its own.
-void ShowHelp(std::string_view path, char (*glyph)(char),
-              std::source_location where = std::source_location::current());
+void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where = con::Where::current());
 
 // A cheat word's effect on the level sequence, the same in both games: "zup" loads the next
 // level, "bluvotanek" and "y##" jump past level 25, "tesd" goes back to level 1 and "vob" to the
