@@ -18,12 +18,12 @@ import select
 import signal
 import statistics
 import struct
-import subprocess
 import sys
 import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from game_rounds import wakeups  # noqa: E402
 
 QUIET_S = 0.3  # the picture is whole once nothing more has come for this long
 IDLE_S = 5.0
@@ -76,9 +76,9 @@ class Pty:
         os.write(self.master, keys)
 
     def wakeups_while_idle(self, seconds=IDLE_S):
-        before = status_field(self.pid, "voluntary_ctxt_switches")
+        before = wakeups(self.pid)
         time.sleep(seconds)
-        return status_field(self.pid, "voluntary_ctxt_switches") - before
+        return wakeups(self.pid) - before
 
     def stop(self):
         try:
@@ -102,6 +102,7 @@ def one_start(argv, cwd, env, marker):
 
 def hangman_with_window(lumano, data_dir, env):
     import xdesktop
+    from lumano_tmux import window_geometry
     with xdesktop.XDesktop(1024, 768) as desktop:
         p = Pty([lumano], data_dir, dict(env, DISPLAY=desktop.name))
         try:
@@ -111,9 +112,7 @@ def hangman_with_window(lumano, data_dir, env):
             p.send(b"2\r")
             p.read_until(b"Unesite slovo:")
             deadline = time.monotonic() + 20
-            while "LuMaNo" not in subprocess.run(
-                    ["xwininfo", "-root", "-tree", "-display", desktop.name],
-                    capture_output=True, text=True).stdout:
+            while window_geometry(desktop.name) is None:
                 if time.monotonic() > deadline:
                     raise RuntimeError("the hangman window did not open")
                 time.sleep(0.1)

@@ -2,8 +2,8 @@
 
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev"
 TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm
-clang-16 libclang-rt-16-dev"
-PACKAGE_PACKAGES="build-essential dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin"
+clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream librsvg2-bin"
+PACKAGE_PACKAGES="build-essential dpkg-dev debhelper"
 
 install_missing() {
   local missing=()

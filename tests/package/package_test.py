@@ -12,11 +12,11 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from game_rounds import leave_hangman  # noqa: E402
+from game_rounds import (leave_hangman, lose_round, quit_launcher,  # noqa: E402
+                         start_round, wait_window)
 from lumano_tmux import Display, Session, check  # noqa: E402
 
 APPSTREAM_ID = "example.lumano.lumano"
@@ -218,9 +218,7 @@ def test_play(unpacked, scratch):
         s.wait_for("Level: 1")
         s.send_keys("q")
         s.wait_for("Koju igru zelite?")
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
-        check(s.wait_exit(timeout=10) == 0, "the unpacked program ends with status 0")
+        check(quit_launcher(s) == 0, "the unpacked program ends with status 0")
     with open(help_file, "wb") as f:
         f.write(original)
     result = run([os.path.join(unpacked, "usr/games/lumano-check"), os.path.join(unpacked, DATA)])
@@ -235,26 +233,11 @@ def test_window(unpacked, scratch):
     with Display() as display, Session(os.path.join(unpacked, "usr/games/lumano"), elsewhere,
                                        display=display.name) as s:
         s.wait_for("Koju igru zelite?")
-        s.send_line("3")
-        s.wait_for("Sto zelite uciniti?")
-        s.send_line("2")
-        s.wait_for("Unesite slovo:")
-        deadline = time.time() + 10
-        while display.window_geometry() is None:
-            check(time.time() < deadline, "no window from the unpacked package")
-            time.sleep(0.1)
-        for key in "0123456789":
-            if "Zelite li odigrati" in s.text():
-                break
-            s.type(key)
-            s.wait_until(lambda: "Zelite li odigrati" in s.text() or
-                         ("%s " % key) in s.screen()[4][len("    Koristena slova su : "):] + " ",
-                         10, "the guess %r on the screen" % key)
-        s.wait_for("Zelite li odigrati jos jednu partiju?")
+        start_round(s)
+        wait_window(display)
+        lose_round(s)
         leave_hangman(s)
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
-        check(s.wait_exit(timeout=10) == 0, "the unpacked program ends with status 0")
+        check(quit_launcher(s) == 0, "the unpacked program ends with status 0")
 
 
 def main():
@@ -266,36 +249,39 @@ def main():
     scratch = tempfile.mkdtemp(prefix="lumano-package-test-")
     passed = failed = 0
     second = None
+    # However the checks end (an interrupt too), the second build stops and its stray file goes.
     try:
-        out = os.path.join(scratch, "first")
-        pkg = finish_build(start_build(root, out, cwd=root), out)
-        second = SecondBuild(root, pkg, scratch)
-        unpacked = os.path.join(scratch, "root")
-        subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
-        tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
-                 ("tools", lambda: test_tools(root, pkg, unpacked)),
-                 ("play", lambda: test_play(unpacked, scratch)),
-                 ("window", lambda: test_window(unpacked, scratch)),
-                 ("reproducible", lambda: test_reproducible(pkg, second))]
-    except Exception:
-        traceback.print_exc()
-        tests = []
-        failed += 1
-    for name, test in tests:
         try:
-            test()
-            print("package %s: ok" % name)
-            passed += 1
+            out = os.path.join(scratch, "first")
+            pkg = finish_build(start_build(root, out, cwd=root), out)
+            second = SecondBuild(root, pkg, scratch)
+            unpacked = os.path.join(scratch, "root")
+            subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
+            tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
+                     ("tools", lambda: test_tools(root, pkg, unpacked)),
+                     ("play", lambda: test_play(unpacked, scratch)),
+                     ("window", lambda: test_window(unpacked, scratch)),
+                     ("reproducible", lambda: test_reproducible(pkg, second))]
         except Exception:
-            print("package %s: FAILED" % name)
             traceback.print_exc()
+            tests = []
             failed += 1
-    if second:
-        if second.build.poll() is None:  # the checks stopped before they waited for it
-            os.killpg(second.build.pid, signal.SIGTERM)
-            second.build.wait()
-        second.clean()
-    shutil.rmtree(scratch, ignore_errors=True)
+        for name, test in tests:
+            try:
+                test()
+                print("package %s: ok" % name)
+                passed += 1
+            except Exception:
+                print("package %s: FAILED" % name)
+                traceback.print_exc()
+                failed += 1
+    finally:
+        if second:
+            if second.build.poll() is None:  # the checks stopped before they waited for it
+                os.killpg(second.build.pid, signal.SIGTERM)
+                second.build.wait()
+            second.clean()
+        shutil.rmtree(scratch, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 
