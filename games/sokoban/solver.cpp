@@ -218,7 +218,10 @@ class Search {
   int Estimate(const std::vector<Cell>& boxes) {
     if (lv_.to_goal.empty()) {
       int sum = 0;
-      for (Cell b : boxes) sum += lv_.distance[b];
+      for (Cell b : boxes) {
+        if (lv_.distance[b] < 0) return kFar;  // a box that can reach no goal
+        sum += lv_.distance[b];
+      }
       return sum;
     }
     const std::size_t n = n_, m = lv_.to_goal.size();

@@ -115,6 +115,28 @@ TEST(SokobanSolverTest, ABoundReachedFirstIsNotProven) {
   EXPECT_EQ(sokoban::Solve(board, {.max_nodes = 1'000'000}).status, SolveStatus::kSolved);
 }
 
+TEST(SokobanSolverTest, ABoxThatReachesNoGoalIsNoSolutionAtOnceAlsoAmongManyGoals) {
+  // A box in a corner can never move, while the others, on goals, can be pushed about. With few
+  // goals the matching finds it hopeless; with more goals than are matched the estimate is summed
+  // from each box's nearest goal, which must find it too, before any search.
+  for (int per_row : {1, 35}) {
+    SCOPED_TRACE(per_row);
+    std::string on_goals = "#.";
+    for (int i = 0; i < per_row; ++i) on_goals += "x.";
+    on_goals += std::string(78 - on_goals.size(), '.') + "#";
+    const std::string open = "#" + std::string(77, '.') + "#";
+    const std::vector<std::string> rows{std::string(79, '#'),
+                                        "#o" + std::string(74, '.') + "+.#",
+                                        on_goals,
+                                        open,
+                                        on_goals,
+                                        "#*" + std::string(76, '.') + "#",
+                                        std::string(79, '#')};
+    const sokoban::SolveResult result = sokoban::Solve(MakeBoard(rows), {.max_nodes = 1000});
+    EXPECT_STREQ(Name(result.status), "no solution");
+  }
+}
+
 TEST(SokobanSolverTest, BoxesBeyondTheCountedWidthAreNeverLoose) {
   // The last line is 4 long, so the box pushed into column 5 no longer counts.
   sokoban::Board board = MakeBoard({"#######", "#o*...#", "####"});
