@@ -37,8 +37,8 @@ std::string ModulePath() {
 bool Whole(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat file;
-  ElfW(Ehdr) header;
+  struct stat file {};
+  ElfW(Ehdr) header{};
   bool whole = fstat(fd, &file) == 0 &&
                pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
                std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&

@@ -19,7 +19,7 @@ bool ShowKeepingFocus(SDL_Window* window);
 // Xlib's report of a lost connection goes nowhere instead of to standard error (the terminal).
 void QuietConnectionErrors();
 // From now on a lost connection of `display` (the server gone, the client killed) does not end
-// the program: Xlib only notes it, and ConnectionLost() turns true until ForgetLostConnection().
+// the program: Xlib only notes it, and ConnectionLost() turns true until ForgetConnection().
 // Returns the connection's socket, readable when events arrive.
 int WatchConnection(_XDisplay* display);
 bool ConnectionLost();
