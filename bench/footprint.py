@@ -23,7 +23,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from game_rounds import wakeups  # noqa: E402
+from lumano_tmux import wakeups  # noqa: E402
 
 QUIET_S = 0.3  # the picture is whole once nothing more has come for this long
 IDLE_S = 5.0

@@ -3,15 +3,7 @@ key, a signal or a resize comes, and a resize still repaints at once."""
 
 import time
 
-from lumano_tmux import Session, check, main
-
-
-def voluntary_switches(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("voluntary_ctxt_switches:"):
-                return int(line.split()[1])
-    raise AssertionError("no voluntary_ctxt_switches for %d" % pid)
+from lumano_tmux import Session, check, main, wakeups
 
 
 def test(lumano, data_dir):
@@ -19,9 +11,9 @@ def test(lumano, data_dir):
         s.wait_for("Koju igru zelite?")
         time.sleep(0.5)  # the first frame and anything the terminal answers are behind us
         pid = s.pid()
-        before = voluntary_switches(pid)
+        before = wakeups(pid)
         time.sleep(2)
-        woken = voluntary_switches(pid) - before
+        woken = wakeups(pid) - before
         check(woken <= 2, "the menu woke %d times in 2 s while waiting for a key" % woken)
 
         # A resize still repaints at once: shrunk to ten rows the top of the menu is gone from the

@@ -1,9 +1,8 @@
 """Whole window-game passes in a tmux session: a Krizic kruzic match and a Vjesalo round."""
 
-import os
 import time
 
-from lumano_tmux import check
+from lumano_tmux import check, cpu_seconds, wakeups
 
 
 def field(text, width):
@@ -50,19 +49,25 @@ def start_round(s):
     s.wait_for("Unesite slovo:")
 
 
+def guess(s, key, count):
+    """Presses the round's `count`-th key and waits until the turn screen lists it (or the round is
+    over)."""
+    s.type(key)
+
+    def listed():
+        if "Zelite li odigrati jos jednu partiju?" in s.text():
+            return True
+        used = s.screen()[4][len("    Koristena slova su : "):]
+        return len(used.rstrip()) >= 2 * count - 1 and used[2 * (count - 1)] == key
+
+    s.wait_until(listed, what="the key %r counted" % key)
+
+
 def lose_round(s):
     """Six misses (no word holds a digit), each typed and seen in the used letters; then the
     question whether to play again is on the screen."""
     for count, key in enumerate("012345", 1):
-        s.type(key)
-
-        def listed():
-            if "Zelite li odigrati jos jednu partiju?" in s.text():
-                return True
-            used = s.screen()[4][len("    Koristena slova su : "):]
-            return len(used.rstrip()) >= 2 * count - 1 and used[2 * (count - 1)] == key
-
-        s.wait_until(listed, what="the key %r counted" % key)
+        guess(s, key, count)
     s.wait_for("Zelite li odigrati jos jednu partiju?")
     check(s.row(2).strip() == "GAME OVER", "six misses did not lose the round: %r" % s.row(2))
 
@@ -82,21 +87,6 @@ def quit_launcher(s):
     s.send_line("5")
     s.wait_for("Dovidjenja")
     return s.wait_exit()
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def wakeups(pid):
-    """The process's voluntary context switches so far: each is a sleep it woke from."""
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("voluntary_ctxt_switches:"):
-                return int(line.split()[1])
-    raise AssertionError("no voluntary_ctxt_switches for %d" % pid)
 
 
 def check_idle(s, what, seconds=2.0, most_wakeups=10):

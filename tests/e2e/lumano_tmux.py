@@ -332,6 +332,22 @@ class Image:
         return tuple(self.data[i:i + 3])
 
 
+def cpu_seconds(pid):
+    """Seconds of processor time the process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wakeups(pid):
+    """The process's voluntary context switches so far: each is a sleep it woke from."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise AssertionError("no voluntary_ctxt_switches for %d" % pid)
+
+
 def window_geometry(display, name_part="LuMaNo"):
     """(x, y, width, height) of the client area of the first window whose name contains name_part."""
     out = subprocess.run(["xwininfo", "-root", "-tree", "-display", display], stdout=subprocess.PIPE,

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xdesktop  # noqa: E402
+from lumano_tmux import cpu_seconds, wakeups  # noqa: E402
 
 SCREEN = (1280, 1024)
 PALETTE = [
@@ -151,14 +152,11 @@ class Session:
 
     def driver_switches(self):
         """The times the driver has gone to sleep so far (its main thread)."""
-        with open("/proc/%d/status" % self.driver.pid) as f:
-            return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+        return wakeups(self.driver.pid)
 
     def driver_cpu(self):
         """Seconds of processor time the driver has used so far."""
-        with open("/proc/%d/stat" % self.driver.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return cpu_seconds(self.driver.pid)
 
     def send(self, key):
         self.driver.stdin.write(key.encode())

@@ -5,6 +5,7 @@ import shlex
 import time
 
 import lumano_tmux as lt
+from game_rounds import guess
 from lumano_tmux import check
 
 WHITE = (252, 252, 252)
@@ -18,20 +19,6 @@ FIGURE = [  # one point of each part, in the order the misses add them
     [(750, 260)],  # arm
 ]
 NEVER = [(820, 260), (700, 300), (785, 90)]  # no second arm, nothing beside or above
-
-
-def guess(s, key, count):
-    """Presses a key and waits until the turn screen lists it (or the round is over)."""
-    s.type(key)
-
-    def done():
-        screen = s.text()
-        if "Zelite li odigrati jos jednu partiju?" in screen:
-            return True
-        used = s.screen()[4][len("    Koristena slova su : "):]
-        return len(used.rstrip()) >= 2 * count - 1 and used[2 * (count - 1)] == key
-
-    s.wait_until(done, 10, "the key %r on the screen" % key)
 
 
 def read_mask(s, length):

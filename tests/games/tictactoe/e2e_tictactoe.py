@@ -6,6 +6,7 @@ import re
 import time
 
 import lumano_tmux
+from game_rounds import field, wait_row
 from lumano_tmux import check
 
 WHITE = (252, 252, 252)
@@ -13,14 +14,6 @@ BLACK = (0, 0, 0)
 PALETTE = {(0, 0, 168), (0, 168, 0), (0, 168, 168), (168, 0, 0), (168, 0, 168), (168, 84, 0),
            (168, 168, 168), (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
            (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252)}
-
-
-def field(text, width):
-    return " " * (width - len(text)) + text
-
-
-def wait_row(s, y, expected):
-    s.wait_until(lambda: s.row(y) == expected.rstrip(), what="row %d == %r" % (y, expected))
 
 
 def box(image, x0, y0, x, y, size):
