@@ -230,32 +230,18 @@ class Session:
         return int(children[0]) if children else None
 
 
-class Display:
-    """A virtual X display (Xvfb) with a window manager (openbox), started by xdesktop."""
-
-    def __init__(self, width=1280, height=1024):
-        self.width, self.height = width, height
-        self.desktop = xdesktop.XDesktop(width, height)
-        self.name = None
+class Display(xdesktop.XDesktop):
+    """A virtual X display (Xvfb) with a window manager (openbox), and what the tests do there."""
 
     def __enter__(self):
         for tool in ("xwd", "convert"):
             check(shutil.which(tool), "%s is not installed" % tool)
-        self.desktop.__enter__()
-        self.name = self.desktop.name
-        return self
-
-    def __exit__(self, *exc):
-        return self.desktop.__exit__(*exc)
-
-    def kill_server(self):
-        """The X server goes away at once, as when the desktop session ends."""
-        self.desktop.kill_server()
+        return super().__enter__()
 
     def stop_wm(self):
         """The window manager ends; the X server stays."""
-        self.desktop.wm.terminate()
-        self.desktop.wm.wait()
+        self.wm.terminate()
+        self.wm.wait()
 
     def focus(self):
         """The X id of the window with the keyboard focus, or None (none, or the pointer's)."""
@@ -265,11 +251,7 @@ class Display:
 
     def freeze_wm(self):
         """The window manager stops answering (it is stopped, not ended)."""
-        self.desktop.wm.send_signal(signal.SIGSTOP)
-
-    def restart_server(self):
-        """A new X server on the same display, as when the desktop session comes back."""
-        self.desktop.restart_server()
+        self.wm.send_signal(signal.SIGSTOP)
 
     def window_geometry(self, name_part="LuMaNo"):
         return window_geometry(self.name, name_part)
@@ -289,9 +271,6 @@ class Display:
         """Has the X server close the connection of the window's program, as xkill does."""
         subprocess.run(["xkill", "-display", self.name, "-id", str(window)], check=True,
                        stdout=subprocess.DEVNULL)
-
-    def env(self):
-        return dict(os.environ, DISPLAY=self.name)
 
     def screenshot(self, path=None):
         """The whole screen as an Image; saved as PNG too when a path is given."""
