@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "games/sokoban/board.h"
+#include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
 
 namespace generator {
@@ -314,8 +315,9 @@ bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
 
 const std::vector<Bound>& Bounds() {
   static const std::vector<Bound> bounds = {
-      {"--width", &Options::width, 5, 77},
-      {"--height", &Options::height, 5, 22},
+      // The level file adds two blank columns and a blank first row to the map.
+      {"--width", &Options::width, 5, sokoban::kMaxLevelCols - 2},
+      {"--height", &Options::height, 5, sokoban::kMaxLevelRows - 1},
       {"--rooms", &Options::rooms, 1, 8},
       {"--boxes", &Options::boxes, 1, 12},
       {"--min-pushes", &Options::min_pushes, 0, 999},
@@ -389,12 +391,7 @@ Level Generate(const Options& options) {
     if (spent() >= options.seconds) return none;
     const std::vector<std::string> rows = MakeLevel(options, random);
     if (rows.empty()) continue;
-    sokoban::Board board;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
-    board.row_count = static_cast<std::int16_t>(rows.size());
-    board.width = static_cast<std::int16_t>(rows.back().size());
+    const sokoban::Board board = sokoban::BoardFromRows(rows);
     // The node bound decides which tries count; the time bound only ends them all, so that a
     // slower machine gives the same level or none.
     sokoban::SolveLimits limits;

@@ -89,6 +89,16 @@ void ReadLevel(Board& board, int level) {
   file.Close();
 }
 
+Board BoardFromRows(const std::vector<std::string>& rows) {
+  Board board;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
+  board.row_count = static_cast<std::int16_t>(rows.size());
+  board.width = static_cast<std::int16_t>(rows.empty() ? 0 : rows.back().size());
+  return board;
+}
+
 bool FindPlayer(const Board& board, Player& player) {
   bool found = false;
   for (int r = 1; r <= board.row_count; ++r) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "games/labyrinth/grid_game.h"
 
@@ -38,6 +39,9 @@ char HelpGlyph(char ch);
 std::string LevelPath(int level);
 // Reads a level file into the board, cutting it to the grid, and sets row count and width.
 void ReadLevel(Board& board, int level);
+// A fresh board holding `rows` (each within the grid), with their row count and last width, as
+// if they had been read from a level file: for the tools and tests that make levels in memory.
+Board BoardFromRows(const std::vector<std::string>& rows);
 
 // Scans row count by width in reading order; the last player cell wins. Returns false (and leaves
 // `player` as it was) when there is none.

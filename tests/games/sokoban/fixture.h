@@ -48,13 +48,7 @@ class DataFolder {
 
 // A board as the game would hold it after loading `rows` onto a fresh grid.
 inline sokoban::Board MakeBoard(const std::vector<std::string>& rows) {
-  sokoban::Board board;
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      board.Set(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c]);
-  board.row_count = static_cast<std::int16_t>(rows.size());
-  board.width = static_cast<std::int16_t>(rows.empty() ? 0 : rows.back().size());
-  return board;
+  return sokoban::BoardFromRows(rows);
 }
 
 // Rows 1..row_count, columns 1..width of the board as text.
