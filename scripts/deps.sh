@@ -20,3 +20,6 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
       "${missing[@]}" < /dev/null
 }
+# The web edition (scripts/web) and its tests in a real browser.
+WEB_PACKAGES="emscripten node-acorn python3"
+WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"
