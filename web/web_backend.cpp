@@ -98,7 +98,8 @@ class WebBackend final : public con::Backend {
     keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
     if (d.background.empty()) return;
     con::Shade shade = con::ColourShade(d.background);
-    if (shade != con::Shade::kUnknown) Send(presenter_.SetLight(con::Screen(), shade == con::Shade::kLight));
+    if (shade != con::Shade::kUnknown)
+      Send(presenter_.SetLight(con::Screen(), shade == con::Shade::kLight));
   }
 
   XtermPresenter presenter_{kCols, kRows};

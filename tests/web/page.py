@@ -1,0 +1,177 @@
+"""The web edition in headless Chromium: a server of the built page on a free localhost port that
+logs every request, and the browser driven by Selenium, with readers of the page's terminal and
+canvas."""
+
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+# The console's colours as the terminal's palette numbers: its blue is the console's 1, its red 4.
+TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+CONSOLE_COLOUR = {t: c for c, t in enumerate(TERMINAL_COLOUR)}
+
+
+class Server:
+    """Serves `site` on 127.0.0.1, a port the system picks. `hold` names a file whose answer waits
+    until release() is called, so that a test can act while the program is still loading."""
+
+    def __init__(self, site, hold=None):
+        self.requests = []
+        self.held = threading.Event()
+        self.released = threading.Event()
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def do_GET(self):
+                outer.requests.append(self.path)
+                if hold and self.path.split("?")[0] == "/" + hold:
+                    outer.held.set()
+                    outer.released.wait(30)
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Handler, directory=site)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        self.released.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium(width=1600, height=900, dark=True):
+    """Headless Chromium from Debian, with a fresh profile and nothing that calls home."""
+    profile = tempfile.mkdtemp(prefix="lumano-web-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for arg in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                "--disable-component-update", "--no-first-run", "--disable-sync",
+                "--disable-default-apps", "--disable-extensions", "--no-default-browser-check",
+                "--metrics-recording-only", f"--user-data-dir={profile}",
+                f"--window-size={width},{height}", "--force-device-scale-factor=1"):
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    driver = webdriver.Chrome(service=service, options=options)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+    driver.lumano_profile = profile
+    return driver
+
+
+def quit_browser(driver):
+    driver.quit()
+    shutil.rmtree(driver.lumano_profile, ignore_errors=True)
+
+
+def wait_for(what, predicate, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = predicate()
+        if last:
+            return last
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Page:
+    """The page in one browser: the terminal's text and colours, typing, the canvas's pixels."""
+
+    def __init__(self, driver):
+        self.driver = driver
+
+    def rows(self):
+        """The terminal's 25 rows as text, trailing blanks dropped."""
+        return self.driver.execute_script(
+            "const b = lumanoPage.term.buffer.active; const rows = [];"
+            "for (let y = 0; y < 25; ++y) rows.push(b.getLine(b.viewportY + y)"
+            ".translateToString(true).trimEnd()); return rows;")
+
+    def screen(self):
+        return "\n".join(self.rows())
+
+    def colours(self, row):
+        """The console colour of each cell of row `row` (1-based): -1 for the terminal's own."""
+        palette = self.driver.execute_script(
+            "const b = lumanoPage.term.buffer.active; const line = b.getLine(b.viewportY + "
+            "arguments[0] - 1); const out = []; const cell = b.getNullCell();"
+            "for (let x = 0; x < 80; ++x) { line.getCell(x, cell);"
+            "out.push(cell.isFgPalette() ? cell.getFgColor() : -1); } return out;", row)
+        return [CONSOLE_COLOUR.get(p, -1) for p in palette]
+
+    def background(self, row, column):
+        return self.driver.execute_script(
+            "const b = lumanoPage.term.buffer.active; const cell = b.getLine(b.viewportY + "
+            "arguments[0] - 1).getCell(arguments[1] - 1);"
+            "return cell.isBgPalette() ? cell.getBgColor() : -1;", row, column)
+
+    def cursor(self):
+        return tuple(self.driver.execute_script(
+            "const b = lumanoPage.term.buffer.active; return [b.cursorX + 1, b.cursorY + 1];"))
+
+    def wait_text(self, text, timeout=20.0):
+        return wait_for(repr(text), lambda: text in self.screen(), timeout)
+
+    def wait_row(self, row, text, timeout=20.0):
+        return wait_for(f"row {row} = {text!r}",
+                        lambda: self.rows()[row - 1] == text.rstrip(), timeout)
+
+    def type(self, *keys):
+        """Typed into the focused terminal as a player types, key by key."""
+        self.driver.execute_script("lumanoPage.term.focus();")
+        chain = ActionChains(self.driver)
+        for key in keys:
+            chain.send_keys(key)
+        chain.perform()
+
+    def line(self, text):
+        self.type(text, Keys.ENTER)
+
+    def canvas_open(self):
+        return self.driver.execute_script(
+            "return document.getElementById('canvas').classList.contains('open');")
+
+    def pixels(self, x0, y0, x1, y1):
+        """The canvas's pixels in the rectangle, as (r, g, b) rows."""
+        flat = self.driver.execute_script(
+            "const c = document.getElementById('canvas').getContext('2d');"
+            "return Array.from(c.getImageData(arguments[0], arguments[1], arguments[2], "
+            "arguments[3]).data);", x0, y0, x1 - x0 + 1, y1 - y0 + 1)
+        w = x1 - x0 + 1
+        return [[tuple(flat[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)]
+                for y in range(y1 - y0 + 1)]
+
+    def requested_urls(self):
+        """Every URL the browser asked for since the last call (from its network log)."""
+        import json
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message.get("method") == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def input(self, text):
+        """`text` arrives as if typed at once (a paste): one chunk of bytes for the program."""
+        self.driver.execute_script("lumanoPage.term.input(arguments[0], true);", text)

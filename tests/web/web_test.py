@@ -1,0 +1,334 @@
+"""The web edition in headless Chromium, one case a run: the menu's text and colours in both page
+themes, keys typed while the program loads, each game entered, played and left (Sokoban's 25 levels
+by their recorded solutions, a tic-tac-toe match and a hangman round read off the canvas), the
+farewell with a fresh start and a reload, the canvas fitted to the page, and no request beyond the
+page's own files.
+
+usage: web_test.py SITE_DIR SOURCE_DIR CASE"""
+
+import os
+import sys
+import time
+import urllib.parse
+
+from selenium.webdriver.common.keys import Keys
+
+import page as web
+from page import Page, Server, wait_for
+
+MENU = [  # row, text, first column, colour
+    (5, " Dobrodosli u LuMaNo ", 29, 10),
+    (7, " _____________________ ", 29, 10),
+    (10, " 1. Sokoban", 32, 15),
+    (11, " 2. Krizic kruzic", 32, 15),
+    (12, " 3. Vjesalo", 32, 15),
+    (13, " 4. Labirint", 32, 15),
+    (14, " 5. Izlaz", 32, 15),
+    (17, " Koju igru zelite?", 30, 10),
+    (19, " > ", 43, 10),
+]
+PROMPT = "Koju igru zelite?"
+WHITE, BLACK = (252, 252, 252), (0, 0, 0)
+FACE, BLOCK = "\u263a", "\u2588"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def field(text, width):
+    return " " * (width - len(text)) + text
+
+
+def expect_menu(p):
+    p.wait_text(PROMPT)
+    wait_for("the cursor at column 46 of row 19", lambda: p.cursor() == (46, 19))
+    rows = p.rows()
+    for row, text, column, colour in MENU:
+        line = rows[row - 1].ljust(80)
+        check(line[:column - 1].strip() == "" and line[column - 1:column - 1 + len(text)] == text,
+              f"menu row {row}: {line!r}")
+        colours = p.colours(row)
+        for x in range(column, column + len(text)):
+            if line[x - 1] != " ":
+                check(colours[x - 1] == colour, f"menu row {row} column {x}: colour "
+                      f"{colours[x - 1]}, not {colour}")
+    check(rows[5] == " " * 49 + FACE, f"the face alone in column 50: {rows[5]!r}")
+    check(1 <= p.colours(6)[49] <= 15, "the face has a colour 1-15")
+
+
+def only_own_files(p, server, site):
+    """Every request of the page went to its own server, for a file of the site."""
+    urls = p.requested_urls()
+    check(urls, "the browser's network log is empty")
+    for url in urls:
+        # The browser's own resources (chrome:, data:) go over no network.
+        if urllib.parse.urlparse(url).scheme in ("chrome", "data", "about", "blob"):
+            continue
+        check(url.startswith(server.url), f"a request beyond the page's own files: {url}")
+    for path in server.requests:
+        name = urllib.parse.urlparse(path).path.lstrip("/") or "index.html"
+        check(os.path.isfile(os.path.join(site, name)), f"a request for a missing file: {path}")
+
+
+def case_menu(site, source):
+    """The menu in the dark theme as the terminal's own colours; in the light theme every cell on
+    black. Nothing is requested but the page's files."""
+    for dark in (True, False):
+        server, driver = Server(site), web.chromium(dark=dark)
+        try:
+            driver.get(server.url)
+            p = Page(driver)
+            expect_menu(p)
+            if dark:
+                check(p.background(5, 30) == -1, "a dark page draws on the terminal's background")
+            else:
+                wait_for("the cells on black",
+                         lambda: p.background(5, 30) == 0 and p.background(25, 80) == 0)
+            only_own_files(p, server, site)
+            check("/favicon.ico" not in server.requests, "the page asked for a favicon")
+        finally:
+            web.quit_browser(driver)
+            server.close()
+
+
+def case_early_keys(site, source):
+    """Keys typed while the program is still loading wait, in order, for it: a slip taken back
+    and the hangman's rules chosen from its menu."""
+    server, driver = Server(site, hold="lumano.wasm"), web.chromium()
+    try:
+        driver.get(server.url)
+        p = Page(driver)
+        wait_for("the program's file asked for", server.held.is_set)
+        check(not driver.execute_script("return lumanoPage.ready;"), "the program is ready early")
+        p.type("9", Keys.BACKSPACE, "3", Keys.ENTER, "1", Keys.ENTER)
+        time.sleep(0.3)
+        check(PROMPT not in p.screen(), "the menu was drawn before the program could load")
+        server.release()
+        p.wait_text("PRAVILA IGRE VJESALO")
+    finally:
+        web.quit_browser(driver)
+        server.close()
+
+
+def case_sokoban(site, source):
+    """Level 1 by keys typed one by one (an arrow among them), then each later level by its recorded
+    solution, typed at once, up to the win; the game returns to the menu."""
+    with open(os.path.join(source, "tests", "games", "sokoban", "shipped_solutions.txt")) as f:
+        solutions = f.read().split()
+    check(len(solutions) == 25, "25 recorded solutions")
+    with Browser(site) as p:
+        p.line("1")
+        p.wait_text("S O K O B A N")
+        p.type("x")
+        p.wait_text("Level: 1")
+        check(p.colours(2)[2] == 15, "the board is white")
+        check(p.cursor() == (1, 7), f"the cursor waits on the message line, not {p.cursor()}")
+        p.type("a", "d", Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
+        for level in range(2, 26):
+            p.wait_text(f"Level: {level}")
+            p.input(solutions[level - 1])
+        p.wait_text("BRAVO!!! POBJEDIO SI!")
+        p.type("k")
+        expect_menu(p)
+        check("Level" not in p.screen(), "the game left its screen behind")
+
+
+def grid_pixels(p):
+    """The tic-tac-toe grid's lines, what lies beside them, and the sign in cell 1."""
+    shot = p.pixels(0, 0, 825, 400)
+    for x, y in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200), (600, 200),
+                 (720, 200), (470, 300), (720, 300)]:
+        check(shot[y][x] == WHITE, f"grid line at ({x}, {y}): {shot[y][x]}")
+    for x, y in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (720, 150)]:
+        check(shot[y][x] == BLACK, f"beside the grid at ({x}, {y}): {shot[y][x]}")
+    sign = {shot[y][x] for x in range(460, 492) for y in range(140, 172)} - {BLACK}
+    check(len(sign) == 1, f"cell 1 holds one sign in one colour: {sign}")
+    check({shot[y][x] for x in range(660, 692) for y in range(240, 272)} == {BLACK},
+          "cell 6 is empty")
+
+
+def case_tictactoe(site, source):
+    """The rules, the sign choice and a match to player 1's win, the board read off the canvas,
+    which goes with the match."""
+    with open(os.path.join(source, "data", "Krizickruzic", "pravila.txt")) as f:
+        rules = [line.rstrip() for line in f.read().splitlines()]
+    with Browser(site) as p:
+        p.line("2")
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        check(p.rows()[:len(rules)] == rules, "the rules as the file has them")
+        p.type("k")
+        p.wait_text("Zelite li biti X ili O?")
+        p.line("x")
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        p.wait_row(4, p1)
+        wait_for("the canvas shown", p.canvas_open)
+        for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
+                                                       (p2, "5"), (p1, "3")]):
+            p.wait_row(y, player)
+            p.line(cell)
+            p.wait_row(y, player + cell)
+        p.wait_row(14, field(" Igrac 1 je pobjedio", 45))
+        p.wait_row(16, field(" Igrac 2 je luzerrrrr!!!", 49))
+        check(p.colours(4)[30] == 14 and p.colours(6)[30] == 12, "the players' prompt colours")
+        grid_pixels(p)
+        p.type(Keys.ENTER)
+        expect_menu(p)
+        wait_for("the canvas gone", lambda: not p.canvas_open())
+
+
+GALLOWS = [(620, 400), (690, 400), (650, 250), (650, 110), (660, 125), (720, 100), (785, 120)]
+FIGURE = [(755, 165), (815, 165), (785, 260), (750, 375), (825, 375), (750, 260)]
+NEVER = [(820, 260), (700, 300), (785, 90)]
+
+
+def case_hangman(site, source):
+    """A round: the bare gallows on the canvas, five misses draw the whole figure, the sixth
+    loses; back through the hangman's menu to the launcher."""
+    with Browser(site) as p:
+        p.line("3")
+        p.wait_text("Sto zelite uciniti?")
+        check(p.colours(4)[23] == 14 and p.colours(8)[29] == 15, "the hangman menu's colours")
+        p.line("2")
+        p.wait_text("Unesite slovo:")
+        wait_for("the canvas shown", p.canvas_open)
+
+        def shows(white, black):
+            shot = p.pixels(0, 0, 825, 400)
+            return (all(shot[y][x] == WHITE for x, y in white)
+                    and all(shot[y][x] == BLACK for x, y in black))
+
+        wait_for("the bare gallows", lambda: shows(GALLOWS, FIGURE + NEVER))
+        for count, key in enumerate("01234", 1):
+            p.type(key)
+            wait_for(f"miss {count} listed",
+                     lambda: p.rows()[4].startswith("    Koristena slova su : " +
+                                                    " ".join("01234"[:count])))
+        wait_for("the whole figure", lambda: shows(GALLOWS + FIGURE, NEVER))
+        p.type("5")
+        p.wait_text("Zelite li odigrati jos jednu partiju?")
+        check(p.rows()[1] == " " * 28 + " GAME OVER", f"the loss row: {p.rows()[1]!r}")
+        wait_for("the canvas gone", lambda: not p.canvas_open())
+        p.type("n")
+        p.wait_text("Sto zelite uciniti?")
+        p.line("3")
+        p.wait_text("Jeste li sigurni da zelite izaci iz igre?")
+        p.line("y")
+        expect_menu(p)
+
+
+def case_labyrinth(site, source):
+    """The help screen in white, level 1 with its status line, the cheat prompt's answer, and the
+    quit key back to the menu (a monster that turns up is fought off first)."""
+    with open(os.path.join(source, "data", "labirint", "help.txt")) as f:
+        help_rows = [line.replace("#", BLOCK).rstrip() for line in f.read().splitlines()]
+    with Browser(site) as p:
+        p.line("4")
+        wait_for("the help screen", lambda: p.rows()[0] == help_rows[0])
+        check(p.rows()[:len(help_rows)] == help_rows, "the help as the file has it")
+        check(p.colours(1)[0] == 15, "the help is white")
+        p.type("x")
+
+        def fight():
+            while "A wild" in p.screen():
+                p.type("1")
+                time.sleep(0.5)
+
+        def at_map():
+            fight()
+            return p.rows()[0].startswith(" Level: 1   Health:")
+
+        wait_for("the map", at_map)
+        p.type("c")
+        time.sleep(0.3)
+        p.line("nope")
+        p.wait_text("Wrong cheat!")
+        wait_for("the answer wiped", lambda: "Wrong cheat!" not in p.screen())
+        wait_for("the map", at_map)
+        p.type("q")
+        expect_menu(p)
+        check("Level:" not in p.screen(), "the game left its screen behind")
+
+
+def case_farewell(site, source):
+    """The farewell stays on the terminal once the program has ended; the page offers a fresh run,
+    which starts from a new program; a reload in the middle of a game starts afresh too."""
+    with Browser(site) as p:
+        p.line("5")
+        p.wait_text("Dovidjenja")
+        wait_for("the program's end", lambda: p.driver.execute_script(
+            "return lumanoPage.ended;") == 0, timeout=10)
+        rows = p.rows()
+        check(rows[8] == " " * 31 + " Dovidjenja " + FACE, f"farewell row 9: {rows[8]!r}")
+        check(rows[10] == field(" by: Lucija, Marko i Nikola", 68), f"row 11: {rows[10]!r}")
+        button = p.driver.find_element("id", "again-button")
+        check(button.is_displayed(), "the page offers no fresh start")
+        p.type("1", Keys.ENTER)  # the ended program takes no keys: the button has them
+        time.sleep(0.3)
+        check("Dovidjenja" in p.screen(), "the farewell did not stay")
+        button.click()
+        expect_menu(p)
+        check("Dovidjenja" not in p.screen(), "the fresh run kept the old picture")
+        check(p.driver.execute_script("return lumanoPage.runs;") == 2, "no second run")
+        check(not button.is_displayed(), "the offer stays during the run")
+
+        p.line("3")
+        p.wait_text("Sto zelite uciniti?")
+        p.driver.refresh()
+        expect_menu(p)
+        check("Sto zelite" not in p.screen(), "the reload kept the old game")
+
+
+def case_resize(site, source):
+    """The canvas fits its place: whole factors while there is room, exact pixels at factor 1,
+    smaller than the surface in a narrow page, and again on each resize."""
+    with Browser(site, width=1800, height=1000) as p:
+        p.line("2")
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        p.type("k")
+        p.line("o")
+        wait_for("the canvas shown", p.canvas_open)
+
+        def size():
+            return tuple(p.driver.execute_script(
+                "const r = document.getElementById('canvas').getBoundingClientRect();"
+                "return [r.width, r.height];"))
+
+        wait_for("factor 1 in a page with room for it", lambda: size() == (826, 401))
+        for width, height, want in [(2800, 1400, lambda w, h: (w, h) == (1652, 802)),
+                                    (700, 500, lambda w, h: 0 < w < 826 and
+                                     abs(w / h - 826 / 401) < 0.01),
+                                    (1800, 1000, lambda w, h: (w, h) == (826, 401))]:
+            p.driver.set_window_size(width, height)
+            wait_for(f"the canvas fitted to a {width}x{height} window", lambda: want(*size()))
+
+
+class Browser:
+    """A fresh server and browser on the page, the menu drawn."""
+
+    def __init__(self, site, **options):
+        self.site, self.options = site, options
+
+    def __enter__(self):
+        self.server = Server(self.site)
+        self.driver = web.chromium(**self.options)
+        self.driver.get(self.server.url)
+        p = Page(self.driver)
+        expect_menu(p)
+        return p
+
+    def __exit__(self, *exc):
+        web.quit_browser(self.driver)
+        self.server.close()
+
+
+def main():
+    site, source, case = sys.argv[1:4]
+    check(os.path.isfile(os.path.join(site, "lumano.wasm")), f"no web edition in {site}")
+    globals()["case_" + case](site, source)
+    print(f"web {case}: ok")
+
+
+if __name__ == "__main__":
+    main()
