@@ -72,6 +72,22 @@ def only_own_files(p, server, site):
         check(os.path.isfile(os.path.join(site, name)), f"a request for a missing file: {path}")
 
 
+def check_idle(driver, seconds=2.0):
+    """While the program waits for a key, no script of the page runs at all: it yields to the
+    browser and nothing polls."""
+    driver.execute_cdp_cmd("Performance.enable", {})
+
+    def script_seconds():
+        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "ScriptDuration")
+
+    time.sleep(0.3)
+    before = script_seconds()
+    time.sleep(seconds)
+    used = script_seconds() - before
+    check(used < 0.001, f"{used * 1000:.1f} ms of script in {seconds:.0f} s of waiting for a key")
+
+
 def case_menu(site, source):
     """The menu in the dark theme as the terminal's own colours; in the light theme every cell on
     black. Nothing is requested but the page's files."""
@@ -88,6 +104,8 @@ def case_menu(site, source):
                          lambda: p.background(5, 30) == 0 and p.background(25, 80) == 0)
             only_own_files(p, server, site)
             check("/favicon.ico" not in server.requests, "the page asked for a favicon")
+            if dark:
+                check_idle(driver)
         finally:
             web.quit_browser(driver)
             server.close()

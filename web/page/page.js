@@ -19,6 +19,9 @@ const term = new Terminal({
   fontFamily: 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace', fontSize: 16,
 });
 term.open(document.getElementById('terminal'));
+// The terminal takes keys from its hidden input field, and draws its own cursor. Read-only, the
+// field blinks no caret of its own, which would wake the page twice a second while it waits.
+term.textarea.readOnly = true;
 term.focus();
 darkScheme.addEventListener('change', () => { term.options.theme = theme(); });
 
