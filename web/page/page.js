@@ -72,6 +72,8 @@ function fit() {
   const room = place.getBoundingClientRect();
   let scale = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
   scale = scale >= 1 ? Math.floor(scale) : Math.max(scale, 0.05);
+  // Nearest-neighbour scaling down would drop whole lines of pixels: below 1 it is smooth.
+  canvas.style.imageRendering = scale >= 1 ? 'pixelated' : 'auto';
   canvas.style.width = `${canvas.width * scale / ratio}px`;
   canvas.style.height = `${canvas.height * scale / ratio}px`;
 }
