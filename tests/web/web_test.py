@@ -7,6 +7,7 @@ page's own files.
 usage: web_test.py SITE_DIR SOURCE_DIR CASE"""
 
 import os
+import re
 import sys
 import time
 import urllib.parse
@@ -194,6 +195,35 @@ def case_tictactoe(site, source):
         p.type(Keys.ENTER)
         expect_menu(p)
         wait_for("the canvas gone", lambda: not p.canvas_open())
+
+
+def location(name):
+    """The report's value for a routine: FNV-1a of its name."""
+    value = 2166136261
+    for byte in name.encode():
+        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
+    return "$%08X" % value
+
+
+def case_bad_number(site, source):
+    """A cell typed with two signs ends the program by the failure rule: the report in the
+    terminal, on a cleared screen, and the page's offer of a fresh run."""
+    with Browser(site) as p:
+        p.line("2")
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        p.type("k")
+        p.wait_text("Zelite li biti X ili O?")
+        p.line("x")
+        p.wait_text("Prvi igrac:")
+        p.line("+-5")
+        wait_for("the program's end", lambda: p.driver.execute_script(
+            "return lumanoPage.ended;") == 106)
+        rows = p.rows()
+        check(re.fullmatch(r"Runtime error 106 at \$[0-9A-F]{8}", rows[0]), f"report: {rows[0]!r}")
+        check(rows[1:4] == ["  " + location("POZICIJA_ZNAKA_U_POLJU"), "  " + location("LUMANO"),
+                            ""], f"the match, then the launcher: {rows[1:4]!r}")
+        check(not p.canvas_open(), "the canvas stays after the end")
+        check(p.driver.find_element("id", "again-button").is_displayed(), "no fresh start offered")
 
 
 GALLOWS = [(620, 400), (690, 400), (650, 250), (650, 110), (660, 125), (720, 100), (785, 120)]

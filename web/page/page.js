@@ -12,7 +12,8 @@ const ansi = {
 const darkScheme = matchMedia('(prefers-color-scheme: dark)');
 const theme = () => darkScheme.matches
   ? { ...ansi, background: '#000000', foreground: '#a8a8a8', cursor: '#a8a8a8' }
-  : { ...ansi, background: '#ffffff', foreground: '#000000', cursor: '#000000' };
+  // On a light terminal the program draws every cell on black: a grey cursor shows on both.
+  : { ...ansi, background: '#ffffff', foreground: '#000000', cursor: '#808080' };
 
 const term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, theme: theme(), cursorBlink: false,
