@@ -29,6 +29,9 @@ EM_JS(int, lumano_input_queued, (), { return Module.lumanoInputQueued() ? 1 : 0;
 EM_ASYNC_JS(void, lumano_sleep, (int ms), {
   await new Promise((resolve) => setTimeout(resolve, ms));
 });
+// Milliseconds on a clock that never goes back, counted from the epoch so that every page load
+// seeds the random numbers differently (the time since the navigation would give a few values).
+EM_JS(double, lumano_clock_ms, (), { return performance.timeOrigin + performance.now(); });
 // clang-format on
 
 namespace web {
@@ -72,7 +75,7 @@ class WebBackend final : public con::Backend {
     if (ms > 0) lumano_sleep(ms);
   }
 
-  std::uint64_t TickMs() override { return static_cast<std::uint64_t>(emscripten_get_now()); }
+  std::uint64_t TickMs() override { return static_cast<std::uint64_t>(lumano_clock_ms()); }
 
   void Restore(bool keep_screen) override {
     if (closed_) return;

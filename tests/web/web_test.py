@@ -218,6 +218,7 @@ def case_bad_number(site, source):
         p.line("+-5")
         wait_for("the program's end", lambda: p.driver.execute_script(
             "return lumanoPage.ended;") == 106)
+        p.wait_text("Runtime error 106")
         rows = p.rows()
         check(re.fullmatch(r"Runtime error 106 at \$[0-9A-F]{8}", rows[0]), f"report: {rows[0]!r}")
         check(rows[1:4] == ["  " + location("POZICIJA_ZNAKA_U_POLJU"), "  " + location("LUMANO"),

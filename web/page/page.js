@@ -24,7 +24,6 @@ term.open(document.getElementById('terminal'));
 // field blinks no caret of its own, which would wake the page twice a second while it waits.
 term.textarea.readOnly = true;
 term.focus();
-darkScheme.addEventListener('change', () => { term.options.theme = theme(); });
 
 // What is typed waits here, in order, from the first moment on, until the program takes it.
 const typed = [];
@@ -94,6 +93,9 @@ window.lumanoPage = page;
 async function start() {
   const [compiled, files] = await Promise.all([wasm, data]);
   page.runs += 1;
+  // The program asks the terminal for its background once, at its start: the terminal keeps the
+  // theme the run began with, and a change of the page's theme shows from the next run on.
+  term.options.theme = theme();
   const print = (text) => term.write(`${text}\r\n`);
   await createLumano({
     print,
@@ -124,9 +126,12 @@ async function start() {
     },
     lumanoEnded(status) {
       page.ready = false;
-      page.ended = status;
-      again.hidden = false;
-      againButton.focus();
+      // Offered once the terminal has drawn the program's last bytes.
+      term.write('', () => {
+        page.ended = status;
+        again.hidden = false;
+        againButton.focus();
+      });
     },
   });
 }
