@@ -163,6 +163,59 @@ def test_layout(root, pkg, version, epoch):
     check("@" not in metainfo, "the metadata still holds a placeholder")
 
 
+def deb822(text):
+    """The paragraphs of a Debian control-style file: lists of (field, value), continuation
+    lines joined with newlines and a lone "." as an empty line."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip()):
+        fields = []
+        for line in block.splitlines():
+            if line[:1] in (" ", "\t"):
+                more = line.strip()
+                fields[-1] = (fields[-1][0], fields[-1][1] + "\n" + ("" if more == "." else more))
+            else:
+                name, _, value = line.partition(":")
+                fields.append((name, value.strip()))
+        paragraphs.append(dict(fields))
+    return paragraphs
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def test_license(root, pkg):
+    # The machine-readable copyright file: ours under MIT, the compiled-in SDL2_gfx font table
+    # under zlib with its author, and each license's full text; LICENSE says the same as MIT's.
+    text = pkg.content["usr/share/doc/lumano/copyright"].decode()
+    paragraphs = deb822(text)
+    check(paragraphs[0].get("Format") ==
+          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+          "copyright: not the machine-readable format: %r" % paragraphs[0])
+    files = {p["Files"]: p for p in paragraphs if "Files" in p}
+    check("*" in files and files["*"]["License"] == "MIT"
+          and "The LuMaNo developers" in files["*"]["Copyright"],
+          "copyright: the sources are not ours under MIT: %r" % files.get("*"))
+    font = [p for p in files.values() if "Zlib" in p["License"].split()]
+    check(len(font) == 1 and "Andreas Schiffler" in font[0]["Copyright"]
+          and "2012-2014" in font[0]["Copyright"] and "SDL2_gfx" in font[0].get("Comment", ""),
+          "copyright: SDL2_gfx's font table is not credited: %r" % font)
+    for pattern in files:
+        check(pattern == "*" or os.path.exists(os.path.join(root, pattern)),
+              "copyright: %s names no file of the sources" % pattern)
+    licenses = {p["License"].split("\n")[0]: p["License"] for p in paragraphs
+                if "License" in p and "Files" not in p}
+    check(set(licenses) == {"MIT", "Zlib"}, "copyright: license texts for %s" % sorted(licenses))
+    ours = open(os.path.join(root, "LICENSE"), encoding="utf-8").read()
+    check("Copyright (c) 2026 The LuMaNo developers" in ours, "LICENSE: " + ours[:80])
+    check(words(licenses["MIT"].split("\n", 1)[1]) in words(ours),
+          "copyright: the MIT text differs from LICENSE")
+    check("not be misrepresented" in licenses["Zlib"], "copyright: the zlib text")
+    metainfo = pkg.content["usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID].decode()
+    for tag in ("project_license", "metadata_license"):
+        check("<%s>MIT</%s>" % (tag, tag) in metainfo, "the metadata's %s is not MIT" % tag)
+
+
 def test_tools(root, pkg, unpacked):
     lintian = run(["lintian", "--fail-on", "error,warning", pkg.path])
     check(lintian.returncode == 0, "lintian:\n" + lintian.stdout)
@@ -258,6 +311,7 @@ def main():
             unpacked = os.path.join(scratch, "root")
             subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
             tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
+                     ("license", lambda: test_license(root, pkg)),
                      ("tools", lambda: test_tools(root, pkg, unpacked)),
                      ("play", lambda: test_play(unpacked, scratch)),
                      ("window", lambda: test_window(unpacked, scratch)),
