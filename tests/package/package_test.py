@@ -18,8 +18,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from game_rounds import (leave_hangman, lose_round, quit_launcher,  # noqa: E402
                          start_round, wait_window)
 from lumano_tmux import Display, Session, check  # noqa: E402
+import shipped  # noqa: E402
+from shipped import APPSTREAM_ID  # noqa: E402
 
-APPSTREAM_ID = "example.lumano.lumano"
 PRIVATE = "usr/lib/games/lumano"
 DATA = "usr/share/games/lumano"
 
@@ -120,6 +121,9 @@ def test_layout(root, pkg, version, epoch):
         "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
         "usr/share/lintian/overrides/lumano", PRIVATE + "/lumano-window.so",
     }
+    expected |= {"usr/share/doc/lumano/pictures/" + name for name in (
+        "launcher-menu.png", "sokoban-level20.png", "labirint-level1.png", "labirint-battle.png",
+        "krizic-kruzic-window.png", "vjesalo-window.png")}
     files = pkg.files()
     check(files == expected, "package files: missing %s, not expected %s"
           % (sorted(expected - files), sorted(files - expected)))
@@ -223,8 +227,9 @@ def test_tools(root, pkg, unpacked):
     result = run(["desktop-file-validate", desktop])
     check(result.returncode == 0 and not result.stdout.strip(),
           "desktop-file-validate:\n" + result.stdout)
+    shipped.check_menu_entry(desktop, "/usr/games/lumano")
     entry = open(desktop, encoding="utf-8").read().splitlines()
-    for line in ("Terminal=true", "Exec=lumano", "Icon=lumano"):
+    for line in ("Terminal=true", "Icon=lumano"):
         check(line in entry, "the desktop entry lacks %s" % line)
     check(any(l.startswith("Categories=") and "Game" in l.split("=")[1].split(";")
               for l in entry), "the desktop entry is not in the Game category")
@@ -249,6 +254,18 @@ def test_tools(root, pkg, unpacked):
                 os.path.join(unpacked, "usr/share/icons/hicolor/64x64/apps/lumano.png"), "null:"])
     check(diff.returncode == 0 and diff.stdout.strip() == "0",
           "packaging/lumano.png is not packaging/lumano.svg rendered at 64 x 64: %s" % diff.stdout)
+
+
+def test_player(root, pkg, unpacked, version):
+    # What the package gives a player beside the games: the options, the player's page (not the
+    # developers' README) with its pictures, and the screenshots at the default address.
+    shipped.check_options(os.path.join(unpacked, "usr/games/lumano"), version)
+    page = gzip.decompress(pkg.content["usr/share/doc/lumano/README.md.gz"]).decode()
+    metainfo = pkg.content["usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID].decode()
+    url = re.search(r"set\(LUMANO_PICTURES_URL (\S+)",
+                    open(os.path.join(root, "packaging", "CMakeLists.txt")).read()).group(1)
+    shipped.check_player_page(root, os.path.join(unpacked, "usr/share/doc/lumano"), page, metainfo,
+                              url)
 
 
 def test_play(unpacked, scratch):
@@ -313,6 +330,7 @@ def main():
             tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
                      ("license", lambda: test_license(root, pkg)),
                      ("tools", lambda: test_tools(root, pkg, unpacked)),
+                     ("player", lambda: test_player(root, pkg, unpacked, version)),
                      ("play", lambda: test_play(unpacked, scratch)),
                      ("window", lambda: test_window(unpacked, scratch)),
                      ("reproducible", lambda: test_reproducible(pkg, second))]
