@@ -38,6 +38,9 @@ def test_installed(root, build_dir, cmake):
         # GNUInstallDirs leaves the documents' folder empty in the cache when it is the default.
         doc = installed(cache["CMAKE_INSTALL_DOCDIR"] or os.path.join(share, "doc", "lumano"))
         page = open(os.path.join(doc, "README.md"), encoding="utf-8").read()
+        license_text = open(os.path.join(root, "LICENSE")).read()
+        check(open(os.path.join(doc, "LICENSE")).read() == license_text,
+              "the license is not installed beside the player's page")
         metainfo = open(installed(share, "metainfo", shipped.APPSTREAM_ID + ".metainfo.xml"),
                         encoding="utf-8").read()
         shipped.check_player_page(root, doc, page, metainfo, cache["LUMANO_PICTURES_URL"])
