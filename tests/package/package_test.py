@@ -204,9 +204,15 @@ def test_license(root, pkg):
     check(len(font) == 1 and "Andreas Schiffler" in font[0]["Copyright"]
           and "2012-2014" in font[0]["Copyright"] and "SDL2_gfx" in font[0].get("Comment", ""),
           "copyright: SDL2_gfx's font table is not credited: %r" % font)
-    for pattern in files:
-        check(pattern == "*" or os.path.exists(os.path.join(root, pattern)),
-              "copyright: %s names no file of the sources" % pattern)
+    # The font's paragraph names exactly the packaged sources that compile the table in (the
+    # tests and benchmarks are not built into the package).
+    sources = [path for path in run(["git", "-C", root, "ls-files", "*.cpp", "*.h"]).stdout.split()
+               if not path.startswith(("tests/", "bench/"))]
+    holders = {path for path in sources if "SDL2_gfxPrimitives_font.h" in
+               open(os.path.join(root, path), encoding="utf-8", errors="replace").read()}
+    check(holders and set(font[0]["Files"].split()) == holders,
+          "copyright: the font table is in %s, the copyright file names %s"
+          % (sorted(holders), font[0]["Files"]))
     licenses = {p["License"].split("\n")[0]: p["License"] for p in paragraphs
                 if "License" in p and "Files" not in p}
     check(set(licenses) == {"MIT", "Zlib"}, "copyright: license texts for %s" % sorted(licenses))
