@@ -21,7 +21,7 @@
 
 #include "console/failure.h"
 #include "console/textfile.h"
-#include "games/labyrinth/grid_game.h"
+#include "games/grid/level_check.h"
 #include "games/labyrinth/level_check.h"
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using grid_game::Count;
+using grid::Count;
 
 // The console's line limit and the screen the games draw on.
 constexpr std::size_t kLineLimit = 255;
@@ -148,7 +148,7 @@ bool ReadFile(FileReport& report, std::string& text) {
 bool ReadRows(FileReport& report, std::vector<std::string>& rows) {
   std::string text;
   if (!ReadFile(report, text)) return false;
-  rows = grid_game::SplitRows(text);
+  rows = grid::SplitRows(text);
   return true;
 }
 
@@ -206,7 +206,7 @@ void CheckLabyrinthLevel(const std::string& file) {
   FileReport report(file);
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
-  for (const grid_game::LevelProblem& problem : labyrinth::CheckLevel(rows))
+  for (const grid::LevelProblem& problem : labyrinth::CheckLevel(rows))
     report.Add(problem.row, problem.what);
 }
 
@@ -233,7 +233,7 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   FileReport report("sokoban/lvl" + std::to_string(level) + ".txt");
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
-  for (const grid_game::LevelProblem& problem : sokoban::CheckLevel(rows))
+  for (const grid::LevelProblem& problem : sokoban::CheckLevel(rows))
     report.Add(problem.row, problem.what);
   if (report.count() > 0 || solve_seconds == 0) return;
 

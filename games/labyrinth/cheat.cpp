@@ -9,6 +9,8 @@
 
 #include "console/console.h"
 
+namespace labyrinth {
+
 namespace {
 
 constexpr std::string_view kWords[] = {"zup",    "bluvotanek", "tesd", "vob",
@@ -100,3 +102,5 @@ Cheat CheatPrompt(int row, int player_row, std::string_view trimbel_answer) {
   con::GotoXY(1, row);
   return cheat;
 }
+
+}  // namespace labyrinth

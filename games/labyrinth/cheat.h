@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace labyrinth {
+
 // The cheat words in the order they are tried; kNoCheat is any other word.
 enum class Cheat {
   kNoCheat = 0,
@@ -24,3 +26,5 @@ Cheat MatchCheat(std::string_view typed);
 // waits and returns the word. `trimbel_answer` is the calling game's own answer to "trimbel";
 // `player_row` is what "wune" divides by zero. The caller applies the word's effect.
 Cheat CheatPrompt(int row, int player_row, std::string_view trimbel_answer);
+
+}  // namespace labyrinth

@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/grid/grid.h"
 #include "games/labyrinth/cheat.h"
-#include "games/labyrinth/grid_game.h"
 #include "games/labyrinth/maze.h"
 
 namespace {
@@ -93,7 +93,7 @@ void LoadLevel(Game& game, int level) {
 }
 
 void ShowHelp() {
-  grid_game::ShowHelp(kHelpPath, labyrinth::HelpGlyph);
+  grid::ShowHelp(kHelpPath, labyrinth::HelpGlyph);
 }
 
 std::string MonsterPath(int monster, const char* suffix) {
@@ -220,7 +220,7 @@ void LABIRINT() {
     DrawStatusLine(game);
     con::GotoXY(1, MessageRow(game));
 
-    char key = grid_game::TranslateKey(con::ReadKey());
+    char key = grid::TranslateKey(con::ReadKey());
     if (key == 'q') {
       con::ClrScr();
       return;
@@ -249,8 +249,8 @@ void LABIRINT() {
       DrawMap(maze);
     }
     if (key == 'c')
-      grid_game::ApplyCheat(CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer),
-                            game.level, game.load);
+      grid::ApplyCheat(labyrinth::CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer),
+                       game.level, game.load);
 
     EncounterRoll(game);
     if (game.health <= 0) {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "games/labyrinth/grid_game.h"
+#include "games/grid/grid.h"
 
 namespace labyrinth {
 
-using grid_game::kGridSize;
+using grid::kGridSize;
 
 // The map characters.
 constexpr char kWall = '#';
@@ -19,7 +19,7 @@ constexpr char kPlayer = 'o';
 
 // The map grid with its size. It starts as outside ground, so cells that no file has supplied
 // draw blank and block the player.
-struct Maze : grid_game::Grid {
+struct Maze : grid::Grid {
   Maze() : Grid(kGround) {}
   int height = 0;  // H: lines read from the level file
   int width = 0;   // W: length of the last line read

@@ -12,6 +12,10 @@
 
 namespace {
 
+using labyrinth::Cheat;
+using labyrinth::CheatPrompt;
+using labyrinth::MatchCheat;
+
 constexpr int kRow = 7;      // the message line the prompt works on
 constexpr int kFilled = 40;  // row kRow starts out as 40 "X", so every blank written shows
 constexpr char kLabyrinthAnswer[] = "You are in the wrong GAMe.";

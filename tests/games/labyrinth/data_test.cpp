@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "games/grid/level_check.h"
 #include "games/labyrinth/level_check.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string Slurp(const std::string& name) {
 }
 
 std::vector<std::string> RowsOf(const std::string& name) {
-  return grid_game::SplitRows(Slurp(name));
+  return grid::SplitRows(Slurp(name));
 }
 
 int Count(const std::vector<std::string>& rows, char ch) {
