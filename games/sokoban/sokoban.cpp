@@ -15,10 +15,8 @@ namespace {
 using sokoban::Board;
 using sokoban::Player;
 
-constexpr char kHelpPath[] = "sokoban\\help.txt";
-
 void ShowHelp() {
-  grid::ShowHelp(kHelpPath, sokoban::HelpGlyph);
+  grid::ShowHelp(sokoban::kHelpFile.Path(), sokoban::HelpGlyph);
 }
 
 void DrawCell(char tile) {
