@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "games/labyrinth/testing.h"
 
 namespace labyrinth {
 

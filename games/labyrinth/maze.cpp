@@ -2,6 +2,7 @@
 #include "games/labyrinth/maze.h"
 
 #include "games/labyrinth/labyrinth.h"
+#include "games/labyrinth/testing.h"
 
 namespace labyrinth {
 

@@ -27,8 +27,6 @@ struct Maze : grid::Grid {
 
 // Whether (row, col) lies in the H x W area that is drawn, scanned and counted.
 bool InArea(const Maze& maze, int row, int col);
-// The cell's character; every cell outside the H x W area counts as a wall.
-char CellAt(const Maze& maze, int row, int col);
 
 // The byte a map character is drawn with, or nothing for a character outside the glyph table.
 std::optional<char> Glyph(char cell);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "games/labyrinth/testing.h"
+
 namespace {
 
 using labyrinth::Maze;
