@@ -24,11 +24,11 @@ TEST(TranslateKey, ArrowCodesAndCapitalsBecomeSmallLetters) {
     int key;
     char want;
   } cases[] = {
-      {'H', 'w'},  {'P', 's'}, {'K', 'a'}, {'M', 'd'},  // arrow second codes (and capitals)
-      {'W', 'w'},  {'S', 's'}, {'A', 'a'}, {'D', 'd'}, {'Q', 'q'}, {'R', 'r'},
-      {'C', 'c'},  {'Z', 'z'}, {'h', 'h'}, {'p', 'p'}, {'k', 'k'}, {'m', 'm'},  // small stay
-      {'w', 'w'},  {0, 0},     {'1', '1'}, {'@', '@'}, {'[', '['}, {13, 13},
-      {0xE9, '\xE9'},  // only A to Z are capitals
+      // arrow second codes (and capitals), other capitals, small letters that stay, other keys
+      {'H', 'w'}, {'P', 's'}, {'K', 'a'}, {'M', 'd'}, {'W', 'w'},     {'S', 's'},
+      {'A', 'a'}, {'D', 'd'}, {'Q', 'q'}, {'R', 'r'}, {'C', 'c'},     {'Z', 'z'},
+      {'h', 'h'}, {'p', 'p'}, {'k', 'k'}, {'m', 'm'}, {'w', 'w'},     {0, 0},
+      {'1', '1'}, {'@', '@'}, {'[', '['}, {13, 13},   {0xE9, '\xE9'},  // only A to Z are capitals
   };
   for (const Case& c : cases) EXPECT_EQ(grid::TranslateKey(c.key), c.want) << c.key;
 }
