@@ -21,24 +21,22 @@
 
 #include "console/failure.h"
 #include "console/textfile.h"
-#include "games/labyrinth/grid_game.h"
+#include "games/grid/level_check.h"
 #include "games/labyrinth/level_check.h"
+#include "games/manifest.h"
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
+#include "launcher/games.h"
 
 namespace {
 
-using grid_game::Count;
+using grid::Count;
 
 // The console's line limit and the screen the games draw on.
 constexpr std::size_t kLineLimit = 255;
 constexpr std::size_t kScreenCols = 80;
 constexpr std::size_t kScreenRows = 25;
-constexpr std::size_t kBattleRow = 11;  // a battle writes its text from this row
-constexpr int kMaxWords = 100;
-constexpr std::size_t kMaxWordLength = 20;
-constexpr int kMaxAttacks = 50;
 // No data file of the games comes near this (a full level is under 2 KiB); a larger one is not
 // checked, so that no runaway file can keep the check from ending or fill the memory with
 // problems that are never shown.
@@ -148,7 +146,7 @@ bool ReadFile(FileReport& report, std::string& text) {
 bool ReadRows(FileReport& report, std::vector<std::string>& rows) {
   std::string text;
   if (!ReadFile(report, text)) return false;
-  rows = grid_game::SplitRows(text);
+  rows = grid::SplitRows(text);
   return true;
 }
 
@@ -185,55 +183,63 @@ void CheckScreen(const std::string& file, bool cuts) {
     CheckFits(report, rows, kScreenRows, "the screen shows 24 before it scrolls", cuts);
 }
 
-void CheckWords(const std::string& file) {
+// `max_words` lines are words, each of at most `max_length` characters.
+void CheckWords(const std::string& file, int max_words, std::size_t max_length) {
   FileReport report(file);
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
   if (rows.empty()) report.Add(0, "no words: there is nothing to guess");
-  for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kMaxWords); ++i) {
+  for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(max_words); ++i) {
     const std::string& word = rows[i];
     int line = static_cast<int>(i + 1);
-    if (word.size() > kMaxWordLength)
-      report.Add(line, "word of " + std::to_string(word.size()) + " characters; at most 20");
+    if (word.size() > max_length)
+      report.Add(line, "word of " + std::to_string(word.size()) + " characters; at most " +
+                           std::to_string(max_length));
     if (word.find('*') != std::string::npos)
       report.Add(line, "a \"*\" stays hidden for ever: the word cannot be guessed");
   }
-  if (static_cast<int>(rows.size()) > kMaxWords)
-    report.Add(kMaxWords + 1, std::to_string(rows.size()) + " lines; only the first 100 are words");
+  if (static_cast<int>(rows.size()) > max_words)
+    report.Add(max_words + 1, std::to_string(rows.size()) + " lines; only the first " +
+                                  std::to_string(max_words) + " are words");
 }
 
 void CheckLabyrinthLevel(const std::string& file) {
   FileReport report(file);
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
-  for (const grid_game::LevelProblem& problem : labyrinth::CheckLevel(rows))
+  for (const grid::LevelProblem& problem : labyrinth::CheckLevel(rows))
     report.Add(problem.row, problem.what);
 }
 
-void CheckPicture(const std::string& file) {
+// A picture of at most `max_lines` lines: the game writes below them.
+void CheckPicture(const std::string& file, int max_lines) {
   FileReport report(file);
   std::vector<std::string> rows;
+  const std::size_t below = static_cast<std::size_t>(max_lines) + 1;
   if (ReadRows(report, rows))
-    CheckFits(report, rows, kBattleRow, "a picture must end above row 11, where the battle writes",
+    CheckFits(report, rows, below,
+              "a picture must end above row " + std::to_string(below) + ", where the battle writes",
               /*cuts=*/false);
 }
 
-void CheckAttacks(const std::string& file) {
+// A list of names of which the game keeps the first `max_names`.
+void CheckAttacks(const std::string& file, int max_names) {
   FileReport report(file);
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
   if (rows.empty()) report.Add(0, "no attack names");
   CheckLineLimit(report, rows);
-  if (static_cast<int>(rows.size()) > kMaxAttacks)
-    report.Add(kMaxAttacks + 1, std::to_string(rows.size()) + " lines; only the first 50 are used");
+  if (static_cast<int>(rows.size()) > max_names)
+    report.Add(max_names + 1, std::to_string(rows.size()) + " lines; only the first " +
+                                  std::to_string(max_names) + " are used");
 }
 
 // `solve_seconds` 0: the level's form is checked, the solver is not asked.
 void CheckSokobanLevel(int level, double solve_seconds) {
-  FileReport report("sokoban/lvl" + std::to_string(level) + ".txt");
+  FileReport report(sokoban::kLevelFiles.Name(level));
   std::vector<std::string> rows;
   if (!ReadRows(report, rows)) return;
-  for (const grid_game::LevelProblem& problem : sokoban::CheckLevel(rows))
+  for (const grid::LevelProblem& problem : sokoban::CheckLevel(rows))
     report.Add(problem.row, problem.what);
   if (report.count() > 0 || solve_seconds == 0) return;
 
@@ -254,6 +260,34 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   else if (result.status == sokoban::SolveStatus::kNotProven)
     report.Add(0, "not proven solvable: the solver stopped after " +
                       Count(result.nodes, "position", "positions"));
+}
+
+// File `number` of `files` (0 for a file without a number).
+void CheckFile(const games::DataFiles& files, int number, double solve_seconds) {
+  const std::string name = files.Name(number);
+  switch (files.kind) {
+    case games::FileKind::kRules:
+      CheckScreen(name, /*cuts=*/true);
+      break;
+    case games::FileKind::kHelp:
+      CheckScreen(name, /*cuts=*/false);
+      break;
+    case games::FileKind::kWordList:
+      CheckWords(name, files.max_lines, static_cast<std::size_t>(files.max_length));
+      break;
+    case games::FileKind::kLabyrinthLevel:
+      CheckLabyrinthLevel(name);
+      break;
+    case games::FileKind::kSokobanLevel:
+      CheckSokobanLevel(number, solve_seconds);
+      break;
+    case games::FileKind::kPicture:
+      CheckPicture(name, files.max_lines);
+      break;
+    case games::FileKind::kAttackList:
+      CheckAttacks(name, files.max_lines);
+      break;
+  }
 }
 
 int Usage(const std::string& why) {
@@ -303,19 +337,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CheckScreen("Krizickruzic/pravila.txt", /*cuts=*/true);
-  CheckScreen("vjesalo/Pravila.txt", /*cuts=*/true);
-  CheckWords("vjesalo/rijeci.txt");
-  CheckScreen("labirint/help.txt", /*cuts=*/false);
-  for (int level = 1; level <= 10; ++level)
-    CheckLabyrinthLevel("labirint/lvl" + std::to_string(level) + ".txt");
-  for (int monster = 1; monster <= 8; ++monster) {
-    CheckPicture("labirint/" + std::to_string(monster) + ".txt");
-    CheckAttacks("labirint/" + std::to_string(monster) + "attack.txt");
-  }
-  CheckScreen("sokoban/help.txt", /*cuts=*/false);
-  for (int level = 1; level <= sokoban::kLastLevel; ++level)
-    CheckSokobanLevel(level, solve ? solve_seconds : 0);
+  for (const games::Manifest& game : launcher::kGames)
+    games::ForEachFile(game, [&](const games::DataFiles& files, int number) {
+      CheckFile(files, number, solve ? solve_seconds : 0);
+    });
 
   if (g_problems == 0) {
     std::printf("%s: all well\n", dir);

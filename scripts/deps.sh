@@ -1,8 +1,12 @@
-# Installs the Debian packages LuMaNo needs that are missing; sourced by scripts/play and scripts/test.
+# Installs the Debian packages LuMaNo needs that are missing; sourced by scripts/play, scripts/test
+# and scripts/package. The README lists the same packages for those who install them by hand.
 
-BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev"
+# The build renders the screenshots with rsvg-convert, in the pictures' font.
+BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev
+librsvg2-bin fonts-dejavu-core"
+PLAY_PACKAGES="libgtest-dev"
 TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm
-clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream librsvg2-bin"
+clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream"
 PACKAGE_PACKAGES="build-essential dpkg-dev debhelper"
 
 install_missing() {
@@ -13,9 +17,16 @@ install_missing() {
       missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+      echo "Missing packages: ${missing[*]}"
+      echo "Install them as root (apt-get install ${missing[*]}) and run this again."
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
       "${missing[@]}" < /dev/null

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kRulesFile[] = "vjesalo\\Pravila.txt";
-constexpr char kWordFile[] = "vjesalo\\rijeci.txt";
 constexpr char kYesNo[] = "                Y/N";
 // Long enough to read the message before the menu clears it.
 constexpr int kNoWordsWaitMs = 2000;
@@ -52,7 +50,7 @@ char AskYesNo(std::string_view question, int width) {
 void ShowRulesFile() {
   con::TextColor(15);
   // Opened before the screen is cleared, so a missing file ends the program over the menu.
-  con::TextFile file(kRulesFile);
+  con::TextFile file(hangman::kRulesFile.Path());
   con::ClrScr();
   do {
     con::WriteLn(file.ReadLine());
@@ -134,7 +132,7 @@ void DrawFigurePart(int misses) {
 }
 
 std::vector<std::string> ReadWords() {
-  con::TextFile file(kWordFile);
+  con::TextFile file(hangman::kWordFile.Path());
   std::vector<std::string> words;
   while (!file.Eof() && words.size() < hangman::kMaxWords) {
     words.push_back(hangman::WordFromLine(file.ReadLine()));

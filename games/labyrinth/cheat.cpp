@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "games/labyrinth/testing.h"
+
+namespace labyrinth {
 
 namespace {
 
@@ -100,3 +103,5 @@ Cheat CheatPrompt(int row, int player_row, std::string_view trimbel_answer) {
   con::GotoXY(1, row);
   return cheat;
 }
+
+}  // namespace labyrinth

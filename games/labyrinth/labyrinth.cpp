@@ -9,23 +9,24 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/grid/grid.h"
 #include "games/labyrinth/cheat.h"
-#include "games/labyrinth/grid_game.h"
 #include "games/labyrinth/maze.h"
 
 namespace {
 
+using labyrinth::kBattleRow;
+using labyrinth::kLevels;
+using labyrinth::kMaxAttacks;
+using labyrinth::kMonsters;
 using labyrinth::Maze;
 
-constexpr int kLevels = 10;
 constexpr int kFullHealth = 100;
 constexpr int kPlayColour = 15;
-constexpr int kMaxAttacks = 50;
-constexpr char kHelpPath[] = "labirint\\help.txt";
 constexpr char kTrimbelAnswer[] = "You are in the wrong GAMe.";
 
 // Text colour of monsters 1 to 8.
-constexpr std::array<int, 9> kMonsterColour = {0, 14, 9, 2, 14, 6, 13, 5, 6};
+constexpr std::array<int, kMonsters + 1> kMonsterColour = {0, 14, 9, 2, 14, 6, 13, 5, 6};
 
 // Everything one game holds; it lives for one call of LABIRINT.
 struct Game {
@@ -93,17 +94,13 @@ void LoadLevel(Game& game, int level) {
 }
 
 void ShowHelp() {
-  grid_game::ShowHelp(kHelpPath, labyrinth::HelpGlyph);
-}
-
-std::string MonsterPath(int monster, const char* suffix) {
-  return "labirint\\" + std::to_string(monster) + suffix;
+  grid::ShowHelp(labyrinth::kHelpFile.Path(), labyrinth::HelpGlyph);
 }
 
 // A monster's picture, each line as it stands in the file, from the cursor down. The second
 // showing clears the screen only once its file is open.
 void ShowPicture(int monster, bool clear_after_open = false) {
-  con::TextFile file(MonsterPath(monster, ".txt"));
+  con::TextFile file(labyrinth::kPictureFiles.Path(monster));
   if (clear_after_open) con::ClrScr();
   while (!file.Eof()) con::WriteLn(file.ReadLine());
   file.Close();
@@ -134,7 +131,7 @@ void WaitForAttack() {
 // Reads the monster's attack list into the slots and returns how many lines it had (at most 50;
 // further lines are skipped).
 int ReadAttacks(Game& game, int monster) {
-  con::TextFile file(MonsterPath(monster, "attack.txt"));
+  con::TextFile file(labyrinth::kAttackFiles.Path(monster));
   int count = 0;
   while (!file.Eof()) {
     if (count < kMaxAttacks) {
@@ -149,10 +146,10 @@ int ReadAttacks(Game& game, int monster) {
 
 void Battle(Game& game) {
   con::ClrScr();
-  int monster = static_cast<int>(con::Random(8)) + 1;
+  int monster = static_cast<int>(con::Random(kMonsters)) + 1;
   con::TextColor(kMonsterColour[static_cast<std::size_t>(monster)]);
   ShowPicture(monster);
-  con::GotoXY(2, 11);
+  con::GotoXY(2, kBattleRow);
   WaitForAttack();
   con::Delay(1000);
   con::WriteLn(" It weakened the pokemon...");
@@ -176,7 +173,7 @@ void Battle(Game& game) {
   con::GotoXY(1, 2);
   con::WriteLn(std::string(34, ' '));
   con::WriteLn("    Health: 10        ");
-  con::GotoXY(2, 11);
+  con::GotoXY(2, kBattleRow);
   WaitForAttack();
   con::Delay(1000);
   con::WriteLn(" It defeated the pokemon...");
@@ -220,7 +217,7 @@ void LABIRINT() {
     DrawStatusLine(game);
     con::GotoXY(1, MessageRow(game));
 
-    char key = grid_game::TranslateKey(con::ReadKey());
+    char key = grid::TranslateKey(con::ReadKey());
     if (key == 'q') {
       con::ClrScr();
       return;
@@ -249,8 +246,8 @@ void LABIRINT() {
       DrawMap(maze);
     }
     if (key == 'c')
-      grid_game::ApplyCheat(CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer),
-                            game.level, game.load);
+      grid::ApplyCheat(labyrinth::CheatPrompt(MessageRow(game), game.player_row, kTrimbelAnswer),
+                       game.level, game.load);
 
     EncounterRoll(game);
     if (game.health <= 0) {

@@ -8,13 +8,13 @@
 
 namespace labyrinth {
 
-using grid_game::Cell;
-using grid_game::LevelProblem;
-using grid_game::Place;
+using grid::Cell;
+using grid::LevelProblem;
+using grid::Place;
 
 std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   std::vector<LevelProblem> problems;
-  grid_game::CheckShape(rows, kMaxLevelRows, kMaxLevelCols, problems);
+  grid::CheckShape(rows, kMaxLevelRows, kMaxLevelCols, problems);
   const int height = static_cast<int>(rows.size());
   if (height < 1) return problems;
   const int width = static_cast<int>(rows.back().size());
@@ -39,7 +39,7 @@ std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   if (starts.empty()) problems.push_back({0, "0 starts \"o\", not 1"});
   if (starts.size() > 1)
     problems.push_back({starts[0].row, std::to_string(starts.size()) +
-                                           " starts \"o\", not 1: " + grid_game::Places(starts)});
+                                           " starts \"o\", not 1: " + grid::Places(starts)});
   if (diamonds < 1) problems.push_back({0, "no diamond \"+\""});
   if (!problems.empty()) return problems;
 

@@ -1,6 +1,9 @@
 // The labyrinth's grid and the rules that need no screen: glyphs, keys, moves, the diamond count.
 #include "games/labyrinth/maze.h"
 
+#include "games/labyrinth/labyrinth.h"
+#include "games/labyrinth/testing.h"
+
 namespace labyrinth {
 
 bool InArea(const Maze& maze, int row, int col) {
@@ -84,7 +87,7 @@ std::string StatusLine(int level, int health) {
 }
 
 std::string LevelPath(int level) {
-  return "labirint\\lvl" + std::to_string(level) + ".txt";
+  return kLevelFiles.Path(level);
 }
 
 }  // namespace labyrinth

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "games/labyrinth/grid_game.h"
+#include "games/grid/grid.h"
 
 namespace labyrinth {
 
-using grid_game::kGridSize;
+using grid::kGridSize;
 
 // The map characters.
 constexpr char kWall = '#';
@@ -19,7 +19,7 @@ constexpr char kPlayer = 'o';
 
 // The map grid with its size. It starts as outside ground, so cells that no file has supplied
 // draw blank and block the player.
-struct Maze : grid_game::Grid {
+struct Maze : grid::Grid {
   Maze() : Grid(kGround) {}
   int height = 0;  // H: lines read from the level file
   int width = 0;   // W: length of the last line read
@@ -27,8 +27,6 @@ struct Maze : grid_game::Grid {
 
 // Whether (row, col) lies in the H x W area that is drawn, scanned and counted.
 bool InArea(const Maze& maze, int row, int col);
-// The cell's character; every cell outside the H x W area counts as a wall.
-char CellAt(const Maze& maze, int row, int col);
 
 // The byte a map character is drawn with, or nothing for a character outside the glyph table.
 std::optional<char> Glyph(char cell);

@@ -3,6 +3,7 @@
 #include "games/sokoban/board.h"
 
 #include "console/textfile.h"
+#include "games/sokoban/sokoban.h"
 
 namespace sokoban {
 namespace {
@@ -66,7 +67,7 @@ char HelpGlyph(char ch) {
 }
 
 std::string LevelPath(int level) {
-  return "sokoban\\" + ("lvl" + std::to_string(level) + ".txt");
+  return kLevelFiles.Path(level);
 }
 
 void ReadLevel(Board& board, int level) {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "games/labyrinth/grid_game.h"
+#include "games/grid/grid.h"
 
 namespace sokoban {
 
-using grid_game::kGridSize;
+using grid::kGridSize;
 constexpr int kLastLevel = 25;
 
 // The grid of one game, changed in place by moves and overwritten (never cleared) by loads. Its
 // cells hold 0 (no tile) until a level file reaches them.
-struct Board : grid_game::Grid {
+struct Board : grid::Grid {
   Board() : Grid('\0') {}
   std::int16_t row_count = 0;  // lines of the last level file read
   std::int16_t width = 0;      // length of that file's last line

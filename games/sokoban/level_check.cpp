@@ -3,13 +3,13 @@
 
 namespace sokoban {
 
-using grid_game::Cell;
-using grid_game::Count;
-using grid_game::LevelProblem;
+using grid::Cell;
+using grid::Count;
+using grid::LevelProblem;
 
 std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   std::vector<LevelProblem> problems;
-  grid_game::CheckShape(rows, kMaxLevelRows, kMaxLevelCols, problems);
+  grid::CheckShape(rows, kMaxLevelRows, kMaxLevelCols, problems);
   std::vector<Cell> players;
   std::size_t boxes = 0, goals = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -39,7 +39,7 @@ std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
         case ' ':
           break;
         default:
-          problems.push_back({row, grid_game::Place(row, col) + ": unknown character code " +
+          problems.push_back({row, grid::Place(row, col) + ": unknown character code " +
                                        std::to_string(static_cast<unsigned char>(rows[r][c]))});
       }
     }
@@ -48,7 +48,7 @@ std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   if (players.empty()) problems.push_back({0, "0 players, not 1"});
   if (players.size() > 1)
     problems.push_back({players[0].row, std::to_string(players.size()) +
-                                            " players, not 1: " + grid_game::Places(players)});
+                                            " players, not 1: " + grid::Places(players)});
   if (boxes < 1) problems.push_back({0, "no box"});
   if (boxes != goals)
     problems.push_back({0, Count(boxes, "box", "boxes") + " and " + Count(goals, "goal", "goals")});

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/grid/grid.h"
 #include "games/labyrinth/cheat.h"
-#include "games/labyrinth/grid_game.h"
 #include "games/sokoban/board.h"
 
 namespace {
@@ -15,10 +15,8 @@ namespace {
 using sokoban::Board;
 using sokoban::Player;
 
-constexpr char kHelpPath[] = "sokoban\\help.txt";
-
 void ShowHelp() {
-  grid_game::ShowHelp(kHelpPath, sokoban::HelpGlyph);
+  grid::ShowHelp(sokoban::kHelpFile.Path(), sokoban::HelpGlyph);
 }
 
 void DrawCell(char tile) {
@@ -86,7 +84,7 @@ void SOKOBAN() {
     ShowLevelLine(level);
     ParkCursor(board);
 
-    const char key = grid_game::TranslateKey(con::ReadKey());
+    const char key = grid::TranslateKey(con::ReadKey());
     if (key == 'q') {
       con::ClrScr();
       return;
@@ -107,8 +105,9 @@ void SOKOBAN() {
       DrawBoard(board);
     }
     if (key == 'c') {
-      grid_game::ApplyCheat(CheatPrompt(board.row_count + 1, player.row, "And nothing happens."),
-                            level, load);
+      grid::ApplyCheat(
+          labyrinth::CheatPrompt(board.row_count + 1, player.row, "And nothing happens."), level,
+          load);
     }
   }
 

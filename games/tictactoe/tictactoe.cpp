@@ -64,7 +64,7 @@ void WinnerLines(std::string_view winner, std::string_view loser) {
 void PRAVILA() {
   con::Routine routine("PRAVILA");
   // Opened before anything is drawn, so a missing file leaves the menu on the screen.
-  con::TextFile rules("Krizickruzic\\pravila.txt");
+  con::TextFile rules(tictactoe::kRulesFile.Path());
   con::ClrScr();
   con::TextColor(15);
   while (!rules.Eof()) con::WriteLn(rules.ReadLine());

@@ -1,6 +1,20 @@
 // Krizic kruzic: the rules, the choice of signs and a two-player match.
 #pragma once
 
+#include <string_view>
+
+#include "games/manifest.h"
+
+namespace tictactoe {
+
+inline constexpr std::string_view kFolder = "Krizickruzic";
+inline constexpr games::DataFiles kRulesFile = {
+    .kind = games::FileKind::kRules, .folder = kFolder, .prefix = "pravila.txt"};
+inline constexpr games::DataFiles kFiles[] = {kRulesFile};
+inline constexpr games::Manifest kManifest = {"Krizic kruzic", kFolder, kFiles};
+
+}  // namespace tictactoe
+
 void PRAVILA();
 void ODABIR_IGRACA(char& A, char& B);
 void POZICIJA_ZNAKA_U_POLJU(char& A, char& B);

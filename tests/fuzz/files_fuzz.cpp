@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -23,37 +23,65 @@
 #include "games/sokoban/sokoban.h"
 #include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
+#include "launcher/games.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The targets' kinds of file, LUMANO_FUZZ_FILES of the build.
 enum Kind { kLevels = 1, kSokobanLevels, kWords, kMonsters, kTexts };
-
-struct Target {
-  Kind kind;
-  std::string path;
-  void (*play)();
-  std::string keys;  // one key per byte; '\r' ends a typed line
-  int monster = 0;   // a labyrinth battle with this monster on the first turn
-  std::string original = {};
-};
-
-std::vector<Target> g_targets;
-std::uint64_t g_battle_clock[9];  // a clock value whose first draws give a battle with monster N
 
 void Rules() {
   PRAVILA();
 }
 
+// How a game is made to read and show a kind of file of its folder: its routine, played with the
+// keys. Every file of every game's manifest needs one.
+struct Reader {
+  std::string_view folder;
+  games::FileKind file;
+  Kind kind;
+  void (*play)();
+  const char* keys;  // one key per byte; '\r' ends a typed line
+  // A battle with monster N on the labyrinth's first turn reads file N of the run; otherwise the
+  // keys reach only the run's first file (the first level), and the others are left alone.
+  bool battle = false;
+};
+
+const Reader kReaders[] = {
+    {tictactoe::kFolder, games::FileKind::kRules, kTexts, Rules, "x"},
+    {hangman::kFolder, games::FileKind::kRules, kTexts, MENU, "1\rxy\r3\ry\r"},
+    {hangman::kFolder, games::FileKind::kWordList, kWords, MENU,
+     "2\rabcdefghijklmnopqrstuvwxyz *\x1bn3\ry\r"},
+    {labyrinth::kFolder, games::FileKind::kHelp, kTexts, LABIRINT, "xhxq"},
+    {labyrinth::kFolder, games::FileKind::kLabyrinthLevel, kLevels, LABIRINT, "xwasddsawrwdq"},
+    {labyrinth::kFolder, games::FileKind::kPicture, kMonsters, LABIRINT, "xx12q", true},
+    {labyrinth::kFolder, games::FileKind::kAttackList, kMonsters, LABIRINT, "xx34q", true},
+    {sokoban::kFolder, games::FileKind::kHelp, kTexts, SOKOBAN, "xhxq"},
+    {sokoban::kFolder, games::FileKind::kSokobanLevel, kSokobanLevels, SOKOBAN, "xwasddsawrwdq"},
+};
+
+struct Target {
+  std::string path;
+  const Reader* reader;
+  int monster;  // a labyrinth battle with this monster on the first turn, or 0
+  std::string original = {};
+};
+
+std::vector<Target> g_targets;
+// A clock value whose first draws give a battle with monster N.
+std::uint64_t g_battle_clock[labyrinth::kMonsters + 1];
+
 // The labyrinth seeds from the clock, then each turn draws the encounter roll (0-999, a battle at
-// 10 or less) and a battle draws the monster (1-8).
+// 10 or less) and a battle draws the monster (1-8): the console's own generator, seeded as the
+// game seeds it, tells which clock gives which battle.
 void FindBattleClocks() {
-  for (int monster = 1; monster <= 8; ++monster) {
+  for (int monster = 1; monster <= labyrinth::kMonsters; ++monster) {
     for (std::uint32_t clock = 0;; ++clock) {
-      std::mt19937 random(clock);
-      auto draw = [&](std::uint64_t n) { return (static_cast<std::uint64_t>(random()) * n) >> 32; };
-      if (draw(1000) <= 10 && draw(8) + 1 == static_cast<std::uint64_t>(monster)) {
+      con::RandSeed(clock);
+      if (con::Random(1000) <= 10 &&
+          con::Random(labyrinth::kMonsters) + 1 == static_cast<std::uint32_t>(monster)) {
         g_battle_clock[monster] = clock;
         break;
       }
@@ -83,37 +111,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::copy(shipped ? shipped : LUMANO_DATA_DIR, dir, fs::copy_options::recursive);
   if (chdir(dir) != 0) std::abort();
   FindBattleClocks();
-  std::vector<Target> all = {
-      {kTexts, "Krizickruzic/pravila.txt", Rules, "x"},
-      {kTexts, "vjesalo/Pravila.txt", MENU, "1\rxy\r3\ry\r"},
-      {kTexts, "labirint/help.txt", LABIRINT, "xhxq"},
-      {kTexts, "sokoban/help.txt", SOKOBAN, "xhxq"},
-      {kWords, "vjesalo/rijeci.txt", MENU, "2\rabcdefghijklmnopqrstuvwxyz *\x1bn3\ry\r"},
-      {kLevels, "labirint/lvl1.txt", LABIRINT, "xwasddsawrwdq"},
-      {kSokobanLevels, "sokoban/lvl1.txt", SOKOBAN, "xwasddsawrwdq"},
-  };
-  for (int n = 1; n <= 8; ++n) {
-    all.push_back({kMonsters, "labirint/" + std::to_string(n) + ".txt", LABIRINT, "xx12q", n});
-    all.push_back(
-        {kMonsters, "labirint/" + std::to_string(n) + "attack.txt", LABIRINT, "xx34q", n});
-  }
-  for (Target& target : all) {
-    if (target.kind != LUMANO_FUZZ_FILES) continue;
-    target.original = Slurp(target.path);
-    g_targets.push_back(target);
+  for (const games::Manifest& game : launcher::kGames) {
+    games::ForEachFile(game, [](const games::DataFiles& files, int number) {
+      const Reader* reader = nullptr;
+      for (const Reader& r : kReaders)
+        if (r.folder == files.folder && r.file == files.kind) reader = &r;
+      if (reader == nullptr) {
+        std::fprintf(stderr, "no reader for %s\n", files.Name(number).c_str());
+        std::abort();
+      }
+      if (reader->kind != LUMANO_FUZZ_FILES || (!reader->battle && number != files.first)) return;
+      const std::string path = files.Name(number);
+      g_targets.push_back({path, reader, reader->battle ? number : 0, Slurp(path)});
+    });
   }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
-  Target& target = g_targets[bytes[0] % g_targets.size()];
+  const Target& target = g_targets[bytes[0] % g_targets.size()];
   Spill(target.path, bytes + 1, size - 1);
   con::ScriptBackend& script = con::InstallScript(80, 25);
   script.clock_ms = target.monster ? g_battle_clock[target.monster] : 1000;
-  script.Keys(target.keys);
+  script.Keys(target.reader->keys);
   try {
-    target.play();
+    target.reader->play();
   } catch (const con::RuntimeError& error) {
     // Only the keys running out may end it.
     if (error.code != con::kReadFault) {

@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
+#include <string>
 
+#include "console/console.h"
+#include "games/manifest.h"
 #include "graphics/graph.h"
+#include "launcher/games.h"
 #include "launcher/launcher.h"
 #include "tests/support/harness.h"
 
@@ -17,46 +20,63 @@ namespace fs = std::filesystem;
 namespace {
 
 // A clock value from which the labyrinth's first turn rolls a battle with `monster`: the game
-// seeds from the clock, rolls 0-999 (a battle at 10 or less), then draws the monster 1-8.
+// seeds the console's generator from the clock, rolls 0-999 (a battle at 10 or less), then draws
+// the monster.
 std::uint64_t BattleClock(int monster) {
   for (std::uint32_t clock = 0;; ++clock) {
-    std::mt19937 random(clock);
-    auto draw = [&](std::uint64_t n) { return (static_cast<std::uint64_t>(random()) * n) >> 32; };
-    if (draw(1000) <= 10 && draw(8) + 1 == static_cast<std::uint64_t>(monster)) return clock;
+    con::RandSeed(clock);
+    if (con::Random(1000) <= 10 &&
+        con::Random(labyrinth::kMonsters) + 1 == static_cast<std::uint32_t>(monster))
+      return clock;
   }
 }
 
 // A clock value from which the labyrinth's first few turns roll no battle.
 std::uint64_t QuietClock() {
   for (std::uint32_t clock = 1000;; ++clock) {
-    std::mt19937 random(clock);
+    con::RandSeed(clock);
     bool quiet = true;
-    for (int turn = 0; turn < 6; ++turn) quiet &= ((std::uint64_t{random()} * 1000) >> 32) > 10;
+    for (int turn = 0; turn < 6; ++turn) quiet &= con::Random(1000) > 10;
     if (quiet) return clock;
   }
 }
 
 struct Place {
-  const char* file;    // as below the data folder
+  const games::DataFiles* files;
+  int number;          // of the file among `files`, 0 for a file without a number
   const char* keys;    // typed from the launcher's first prompt to the moment the file is opened
   int monster;         // a battle on the labyrinth's first turn, or 0
   const char* opener;  // the step of the game that opens it: one place in the code
 };
 
 const Place kPlaces[] = {
-    {"Krizickruzic/pravila.txt", "2\r", 0, "rules"},
-    {"vjesalo/Pravila.txt", "3\r1\r", 0, "hangman rules"},
-    {"vjesalo/rijeci.txt", "3\r2\r", 0, "word list"},
-    {"labirint/help.txt", "4\r", 0, "labyrinth help"},
-    {"labirint/lvl1.txt", "4\rx", 0, "labyrinth level"},
-    {"labirint/lvl2.txt", "4\rxczup\r", 0, "labyrinth level"},
-    {"labirint/3.txt", "4\rxx", 3, "monster picture"},
-    {"labirint/3attack.txt", "4\rxx1", 3, "attack list"},
-    {"labirint/8.txt", "4\rxx", 8, "monster picture"},
-    {"sokoban/help.txt", "1\r", 0, "sokoban help"},
-    {"sokoban/lvl1.txt", "1\rx", 0, "sokoban level"},
-    {"sokoban/lvl2.txt", "1\rxczup\r", 0, "sokoban level"},
+    {&tictactoe::kRulesFile, 0, "2\r", 0, "rules"},
+    {&hangman::kRulesFile, 0, "3\r1\r", 0, "hangman rules"},
+    {&hangman::kWordFile, 0, "3\r2\r", 0, "word list"},
+    {&labyrinth::kHelpFile, 0, "4\r", 0, "labyrinth help"},
+    {&labyrinth::kLevelFiles, 1, "4\rx", 0, "labyrinth level"},
+    {&labyrinth::kLevelFiles, 2, "4\rxczup\r", 0, "labyrinth level"},
+    {&labyrinth::kPictureFiles, 3, "4\rxx", 3, "monster picture"},
+    {&labyrinth::kAttackFiles, 3, "4\rxx1", 3, "attack list"},
+    {&labyrinth::kPictureFiles, 8, "4\rxx", 8, "monster picture"},
+    {&sokoban::kHelpFile, 0, "1\r", 0, "sokoban help"},
+    {&sokoban::kLevelFiles, 1, "1\rx", 0, "sokoban level"},
+    {&sokoban::kLevelFiles, 2, "1\rxczup\r", 0, "sokoban level"},
 };
+
+// Every kind of file in every game's manifest has a place above, so a game added, or a file
+// added to a game, cannot be left out.
+TEST(MissingData, EveryFileOfEveryManifestHasAPlace) {
+  for (const games::Manifest& game : launcher::kGames) {
+    for (const games::DataFiles& files : game.files) {
+      bool placed = false;
+      for (const Place& place : kPlaces)
+        placed |= place.files->folder == files.folder && place.files->prefix == files.prefix &&
+                  place.files->suffix == files.suffix;
+      EXPECT_TRUE(placed) << files.Name(files.first);
+    }
+  }
+}
 
 class MissingDataTest : public ::testing::Test {
  protected:
@@ -77,7 +97,7 @@ class MissingDataTest : public ::testing::Test {
     fs::path data = root / how;
     fs::remove_all(data);
     fs::copy(LUMANO_DATA_DIR, data, fs::copy_options::recursive);
-    fs::path file = data / place.file;
+    fs::path file = data / place.files->Name(place.number);
     if (how == "file") fs::remove(file);
     if (how == "folder") fs::remove_all(file.parent_path());
     if (how == "unreadable") {
@@ -110,14 +130,15 @@ TEST_F(MissingDataTest, EveryPlaceAFileIsOpened) {
                              {"folder", con::kPathNotFound},
                              {"unreadable", con::kAccessDenied}}) {
       con::RuntimeError failure = Play(place, how);
-      EXPECT_EQ(failure.code, code) << place.file << " " << how;
+      EXPECT_EQ(failure.code, code) << place.files->Name(place.number) << " " << how;
       // Without its folder a game fails at the first file it opens there, maybe an earlier step.
       if (code == con::kPathNotFound) continue;
       // The first case of a step, or of a place, stands for the rest.
       EXPECT_EQ(step_place.emplace(place.opener, failure.place).first->second, failure.place)
-          << place.file << " " << how << ": another place than the step's first";
+          << place.files->Name(place.number) << " " << how
+          << ": another place than the step's first";
       EXPECT_EQ(place_step.emplace(failure.place, place.opener).first->second, place.opener)
-          << place.file << " " << how << ": the place of another step";
+          << place.files->Name(place.number) << " " << how << ": the place of another step";
     }
   }
 }

@@ -18,8 +18,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from game_rounds import (leave_hangman, lose_round, quit_launcher,  # noqa: E402
                          start_round, wait_window)
 from lumano_tmux import Display, Session, check  # noqa: E402
+import shipped  # noqa: E402
+from shipped import APPSTREAM_ID  # noqa: E402
 
-APPSTREAM_ID = "example.lumano.lumano"
 PRIVATE = "usr/lib/games/lumano"
 DATA = "usr/share/games/lumano"
 
@@ -120,6 +121,9 @@ def test_layout(root, pkg, version, epoch):
         "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
         "usr/share/lintian/overrides/lumano", PRIVATE + "/lumano-window.so",
     }
+    expected |= {"usr/share/doc/lumano/pictures/" + name for name in (
+        "launcher-menu.png", "sokoban-level20.png", "labirint-level1.png", "labirint-battle.png",
+        "krizic-kruzic-window.png", "vjesalo-window.png")}
     files = pkg.files()
     check(files == expected, "package files: missing %s, not expected %s"
           % (sorted(expected - files), sorted(files - expected)))
@@ -163,6 +167,65 @@ def test_layout(root, pkg, version, epoch):
     check("@" not in metainfo, "the metadata still holds a placeholder")
 
 
+def deb822(text):
+    """The paragraphs of a Debian control-style file: lists of (field, value), continuation
+    lines joined with newlines and a lone "." as an empty line."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip()):
+        fields = []
+        for line in block.splitlines():
+            if line[:1] in (" ", "\t"):
+                more = line.strip()
+                fields[-1] = (fields[-1][0], fields[-1][1] + "\n" + ("" if more == "." else more))
+            else:
+                name, _, value = line.partition(":")
+                fields.append((name, value.strip()))
+        paragraphs.append(dict(fields))
+    return paragraphs
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def test_license(root, pkg):
+    # The machine-readable copyright file: ours under MIT, the compiled-in SDL2_gfx font table
+    # under zlib with its author, and each license's full text; LICENSE says the same as MIT's.
+    text = pkg.content["usr/share/doc/lumano/copyright"].decode()
+    paragraphs = deb822(text)
+    check(paragraphs[0].get("Format") ==
+          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+          "copyright: not the machine-readable format: %r" % paragraphs[0])
+    files = {p["Files"]: p for p in paragraphs if "Files" in p}
+    check("*" in files and files["*"]["License"] == "MIT"
+          and "The LuMaNo developers" in files["*"]["Copyright"],
+          "copyright: the sources are not ours under MIT: %r" % files.get("*"))
+    font = [p for p in files.values() if "Zlib" in p["License"].split()]
+    check(len(font) == 1 and "Andreas Schiffler" in font[0]["Copyright"]
+          and "2012-2014" in font[0]["Copyright"] and "SDL2_gfx" in font[0].get("Comment", ""),
+          "copyright: SDL2_gfx's font table is not credited: %r" % font)
+    # The font's paragraph names exactly the packaged sources that compile the table in (the
+    # tests and benchmarks are not built into the package).
+    sources = [path for path in run(["git", "-C", root, "ls-files", "*.cpp", "*.h"]).stdout.split()
+               if not path.startswith(("tests/", "bench/"))]
+    holders = {path for path in sources if "SDL2_gfxPrimitives_font.h" in
+               open(os.path.join(root, path), encoding="utf-8", errors="replace").read()}
+    check(holders and set(font[0]["Files"].split()) == holders,
+          "copyright: the font table is in %s, the copyright file names %s"
+          % (sorted(holders), font[0]["Files"]))
+    licenses = {p["License"].split("\n")[0]: p["License"] for p in paragraphs
+                if "License" in p and "Files" not in p}
+    check(set(licenses) == {"MIT", "Zlib"}, "copyright: license texts for %s" % sorted(licenses))
+    ours = open(os.path.join(root, "LICENSE"), encoding="utf-8").read()
+    check("Copyright (c) 2026 The LuMaNo developers" in ours, "LICENSE: " + ours[:80])
+    check(words(licenses["MIT"].split("\n", 1)[1]) in words(ours),
+          "copyright: the MIT text differs from LICENSE")
+    check("not be misrepresented" in licenses["Zlib"], "copyright: the zlib text")
+    metainfo = pkg.content["usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID].decode()
+    for tag in ("project_license", "metadata_license"):
+        check("<%s>MIT</%s>" % (tag, tag) in metainfo, "the metadata's %s is not MIT" % tag)
+
+
 def test_tools(root, pkg, unpacked):
     lintian = run(["lintian", "--fail-on", "error,warning", pkg.path])
     check(lintian.returncode == 0, "lintian:\n" + lintian.stdout)
@@ -170,8 +233,9 @@ def test_tools(root, pkg, unpacked):
     result = run(["desktop-file-validate", desktop])
     check(result.returncode == 0 and not result.stdout.strip(),
           "desktop-file-validate:\n" + result.stdout)
+    shipped.check_menu_entry(desktop, "/usr/games/lumano")
     entry = open(desktop, encoding="utf-8").read().splitlines()
-    for line in ("Terminal=true", "Exec=lumano", "Icon=lumano"):
+    for line in ("Terminal=true", "Icon=lumano"):
         check(line in entry, "the desktop entry lacks %s" % line)
     check(any(l.startswith("Categories=") and "Game" in l.split("=")[1].split(";")
               for l in entry), "the desktop entry is not in the Game category")
@@ -196,6 +260,18 @@ def test_tools(root, pkg, unpacked):
                 os.path.join(unpacked, "usr/share/icons/hicolor/64x64/apps/lumano.png"), "null:"])
     check(diff.returncode == 0 and diff.stdout.strip() == "0",
           "packaging/lumano.png is not packaging/lumano.svg rendered at 64 x 64: %s" % diff.stdout)
+
+
+def test_player(root, pkg, unpacked, version):
+    # What the package gives a player beside the games: the options, the player's page (not the
+    # developers' README) with its pictures, and the screenshots at the default address.
+    shipped.check_options(os.path.join(unpacked, "usr/games/lumano"), version)
+    page = gzip.decompress(pkg.content["usr/share/doc/lumano/README.md.gz"]).decode()
+    metainfo = pkg.content["usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID].decode()
+    url = re.search(r"set\(LUMANO_PICTURES_URL (\S+)",
+                    open(os.path.join(root, "packaging", "CMakeLists.txt")).read()).group(1)
+    shipped.check_player_page(root, os.path.join(unpacked, "usr/share/doc/lumano"), page, metainfo,
+                              url)
 
 
 def test_play(unpacked, scratch):
@@ -258,7 +334,9 @@ def main():
             unpacked = os.path.join(scratch, "root")
             subprocess.run(["dpkg", "-x", pkg.path, unpacked], check=True)
             tests = [("layout", lambda: test_layout(root, pkg, version, epoch)),
+                     ("license", lambda: test_license(root, pkg)),
                      ("tools", lambda: test_tools(root, pkg, unpacked)),
+                     ("player", lambda: test_player(root, pkg, unpacked, version)),
                      ("play", lambda: test_play(unpacked, scratch)),
                      ("window", lambda: test_window(unpacked, scratch)),
                      ("reproducible", lambda: test_reproducible(pkg, second))]

@@ -19,6 +19,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// The hangman's files below its folder.
+const std::string kRules(hangman::kRulesFile.prefix), kWords(hangman::kWordFile.prefix);
+
 // `text` starting in column `col`.
 std::string From(int col, const std::string& text) {
   return std::string(col - 1, ' ') + text;
@@ -72,7 +75,7 @@ class Hangman : public ::testing::Test {
     std::string name = (fs::temp_directory_path() / "lumano_hangman_XXXXXX").string();
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir_ = name;
-    fs::create_directory(dir_ / "vjesalo");
+    fs::create_directory(dir_ / hangman::kFolder);
     Rules("Pravila\nigre\n");
     Words("kuca\n");
     fs::current_path(dir_);
@@ -83,12 +86,12 @@ class Hangman : public ::testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  void Rules(const std::string& text) { Write("Pravila.txt", text); }
-  void Words(const std::string& text) { Write("rijeci.txt", text); }
+  void Rules(const std::string& text) { Write(kRules, text); }
+  void Words(const std::string& text) { Write(kWords, text); }
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / "vjesalo" / name, std::ios::binary) << text;
+    std::ofstream(dir_ / hangman::kFolder / name, std::ios::binary) << text;
   }
-  fs::path Data(const std::string& name) const { return dir_ / "vjesalo" / name; }
+  fs::path Data(const std::string& name) const { return dir_ / hangman::kFolder / name; }
   int Play() {
     return test::Run([] { MENU(); });
   }
@@ -227,8 +230,7 @@ TEST_F(Hangman, RulesDialogAnswers) {
     Rules("Pravila\n");
     s = &con::InstallScript(80, 25);
     s->on_key = [&](const con::Window&) {
-      if (test::Row(3).find("Zelite li se vratiti") != std::string::npos)
-        fs::remove(Data("Pravila.txt"));
+      if (test::Row(3).find("Zelite li se vratiti") != std::string::npos) fs::remove(Data(kRules));
     };
     s->Line("1").Keys("k").Line(c.line);
     EXPECT_EQ(Play(), c.code);
@@ -585,17 +587,17 @@ TEST_F(Hangman, MissingFilesEndTheProgram) {
     int code;
     bool window_open;
   } cases[] = {
-      {"rijeci.txt", "2", 2, true},
-      {"Pravila.txt", "1", 2, false},
+      {kWords, "2", 2, true},
+      {kRules, "1", 2, false},
       {"", "2", 3, true},  // the whole folder
       {"", "1", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remove + " / " + c.choice);
-    fs::create_directories(dir_ / "vjesalo");
+    fs::create_directories(dir_ / hangman::kFolder);
     Rules("Pravila\n");
     Words("kuca\n");
-    fs::remove_all(c.remove.empty() ? dir_ / "vjesalo" : Data(c.remove));
+    fs::remove_all(c.remove.empty() ? dir_ / hangman::kFolder : Data(c.remove));
     s = &con::InstallScript(80, 25);
     s->Line(c.choice);
     EXPECT_EQ(Play(), c.code);
@@ -639,7 +641,8 @@ TEST_F(Hangman, HundredsOfPassesKeepTheStackFlat) {
 // The shipped data
 
 TEST(HangmanData, WordsAndRulesFitTheGame) {
-  std::ifstream words(LUMANO_DATA_DIR "/vjesalo/rijeci.txt", std::ios::binary);
+  std::ifstream words(std::string(LUMANO_DATA_DIR) + "/" + hangman::kWordFile.Name(),
+                      std::ios::binary);
   ASSERT_TRUE(words);
   std::string line;
   std::set<std::string> seen;
@@ -655,7 +658,8 @@ TEST(HangmanData, WordsAndRulesFitTheGame) {
   EXPECT_GE(count, 90);
   EXPECT_LE(count, 100);
 
-  std::ifstream rules(LUMANO_DATA_DIR "/vjesalo/Pravila.txt", std::ios::binary);
+  std::ifstream rules(std::string(LUMANO_DATA_DIR) + "/" + hangman::kRulesFile.Name(),
+                      std::ios::binary);
   ASSERT_TRUE(rules);
   int rows = 0;
   while (std::getline(rules, line)) {
@@ -680,7 +684,7 @@ TEST(HangmanData, ARoundWithTheShippedWordsLosesToDigits) {
   fs::current_path(old);
   EXPECT_EQ(test::Row(2), From(29, " GAME OVER"));
   const std::string word = test::Row(4).substr(40);
-  std::ifstream words(LUMANO_DATA_DIR "/vjesalo/rijeci.txt");
+  std::ifstream words(std::string(LUMANO_DATA_DIR) + "/" + hangman::kWordFile.Name());
   std::set<std::string> all;
   for (std::string line; std::getline(words, line);) all.insert(line);
   EXPECT_TRUE(all.count(word)) << word;

@@ -8,9 +8,14 @@
 
 #include "console/console.h"
 #include "console/script.h"
+#include "games/labyrinth/testing.h"
 #include "tests/support/harness.h"
 
 namespace {
+
+using labyrinth::Cheat;
+using labyrinth::CheatPrompt;
+using labyrinth::MatchCheat;
 
 constexpr int kRow = 7;      // the message line the prompt works on
 constexpr int kFilled = 40;  // row kRow starts out as 40 "X", so every blank written shows

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "games/grid/level_check.h"
+#include "games/labyrinth/labyrinth.h"
 #include "games/labyrinth/level_check.h"
 
 namespace {
 
+using labyrinth::kAttackFiles;
+using labyrinth::kLevelFiles;
+using labyrinth::kPictureFiles;
+
 std::string Slurp(const std::string& name) {
-  std::ifstream in(std::string(LUMANO_DATA_DIR) + "/labirint/" + name, std::ios::binary);
+  std::ifstream in(std::string(LUMANO_DATA_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   std::ostringstream text;
   text << in.rdbuf();
@@ -20,7 +26,7 @@ std::string Slurp(const std::string& name) {
 }
 
 std::vector<std::string> RowsOf(const std::string& name) {
-  return grid_game::SplitRows(Slurp(name));
+  return grid::SplitRows(Slurp(name));
 }
 
 int Count(const std::vector<std::string>& rows, char ch) {
@@ -32,8 +38,8 @@ int Count(const std::vector<std::string>& rows, char ch) {
 
 TEST(ShippedData, EveryLevelIsSoundAndTheyGrow) {
   int last_area = 0, last_diamonds = 0;
-  for (int level = 1; level <= 10; ++level) {
-    std::string name = "lvl" + std::to_string(level) + ".txt";
+  for (int level = kLevelFiles.first; level <= kLevelFiles.last; ++level) {
+    std::string name = kLevelFiles.Name(level);
     std::vector<std::string> rows = RowsOf(name);
     for (const auto& problem : labyrinth::CheckLevel(rows))
       ADD_FAILURE() << name << ": " << problem.what;
@@ -51,19 +57,19 @@ TEST(ShippedData, EveryLevelIsSoundAndTheyGrow) {
 }
 
 TEST(ShippedData, MonsterPicturesLeaveRowElevenForTheBattle) {
-  for (int n = 1; n <= 8; ++n) {
-    std::vector<std::string> rows = RowsOf(std::to_string(n) + ".txt");
+  for (int n = kPictureFiles.first; n <= kPictureFiles.last; ++n) {
+    std::vector<std::string> rows = RowsOf(kPictureFiles.Name(n));
     EXPECT_GE(rows.size(), 3u) << n;
-    EXPECT_LE(rows.size(), 10u) << n;
+    EXPECT_LE(rows.size(), static_cast<std::size_t>(kPictureFiles.max_lines)) << n;
     for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << n << ": " << row;
   }
 }
 
 TEST(ShippedData, AttackListsHoldOneToFiftyNames) {
-  for (int n = 1; n <= 8; ++n) {
-    std::vector<std::string> rows = RowsOf(std::to_string(n) + "attack.txt");
+  for (int n = kAttackFiles.first; n <= kAttackFiles.last; ++n) {
+    std::vector<std::string> rows = RowsOf(kAttackFiles.Name(n));
     EXPECT_GE(rows.size(), 1u) << n;
-    EXPECT_LE(rows.size(), 50u) << n;
+    EXPECT_LE(rows.size(), static_cast<std::size_t>(kAttackFiles.max_lines)) << n;
     for (const std::string& row : rows) {
       EXPECT_FALSE(row.empty()) << n;
       // " The pokemon used " and the name fit one console row.
@@ -73,7 +79,7 @@ TEST(ShippedData, AttackListsHoldOneToFiftyNames) {
 }
 
 TEST(ShippedData, HelpFitsTheConsoleWithoutScrolling) {
-  std::vector<std::string> rows = RowsOf("help.txt");
+  std::vector<std::string> rows = RowsOf(labyrinth::kHelpFile.Name());
   EXPECT_GE(rows.size(), 1u);
   EXPECT_LE(rows.size(), 24u);
   for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;

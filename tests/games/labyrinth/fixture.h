@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/script.h"
 #include "console/window.h"
+#include "games/labyrinth/labyrinth.h"
 
 namespace labtest {
 
@@ -40,7 +41,7 @@ constexpr int kFixtureAttacks = 3;
 // A data folder of our own: <tmp>/labirint/..., the working directory set to <tmp>.
 class DataDir {
  public:
-  DataDir() : root_(MakeRoot()), cwd_(root_) { fs::create_directory(root_ / "labirint"); }
+  DataDir() : root_(MakeRoot()), cwd_(root_) { fs::create_directory(root_ / labyrinth::kFolder); }
   ~DataDir() {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -48,21 +49,27 @@ class DataDir {
 
   // Writes labirint/<name>.
   void Write(const std::string& name, std::string_view text) {
-    std::ofstream out(root_ / "labirint" / name, std::ios::binary);
+    std::ofstream out(root_ / labyrinth::kFolder / name, std::ios::binary);
     out << text;
   }
-  void Level(int n, std::string_view text) { Write("lvl" + std::to_string(n) + ".txt", text); }
+  // Writes file `n` of `files` (its name below the data folder).
+  void Write(const games::DataFiles& files, int n, std::string_view text) {
+    std::ofstream out(root_ / files.Name(n), std::ios::binary);
+    out << text;
+  }
+  void Level(int n, std::string_view text) { Write(labyrinth::kLevelFiles, n, text); }
 
   // A help file, ten copies of a one-step level, and eight small monsters: picture n is
   // "MONSTER n", a row of 40 "2" and a row of 30 "3".
   void Standard() {
-    Write("help.txt", "HELP SCREEN\nwall #\n");
-    for (int n = 1; n <= 10; ++n) Level(n, "#####\n#o+.#\n#####\n");
-    for (int n = 1; n <= 8; ++n) {
+    Write(labyrinth::kHelpFile, 0, "HELP SCREEN\nwall #\n");
+    for (int n = 1; n <= labyrinth::kLevels; ++n) Level(n, "#####\n#o+.#\n#####\n");
+    for (int n = 1; n <= labyrinth::kMonsters; ++n) {
       std::string id = std::to_string(n);
-      Write(id + ".txt",
+      Write(labyrinth::kPictureFiles, n,
             "MONSTER " + id + "\n" + std::string(40, '2') + "\n" + std::string(30, '3') + "\n");
-      Write(id + "attack.txt", "attack " + id + ".1\nattack " + id + ".2\nattack " + id + ".3\n");
+      Write(labyrinth::kAttackFiles, n,
+            "attack " + id + ".1\nattack " + id + ".2\nattack " + id + ".3\n");
     }
   }
 
@@ -105,7 +112,7 @@ inline std::uint32_t BattleSeed(int monster, int damage, int attacks = kFixtureA
   if (!fresh) return it->second;
   return it->second = FindSeed([=] {
            if (con::Random(1000) > 10) return false;
-           if (static_cast<int>(con::Random(8)) + 1 != monster) return false;
+           if (static_cast<int>(con::Random(labyrinth::kMonsters)) + 1 != monster) return false;
            int drawn = static_cast<int>(con::Random(static_cast<std::uint32_t>(attacks))) + 1;
            if (slot != 0 && drawn != slot) return false;
            if (static_cast<int>(con::Random(10)) != damage) return false;

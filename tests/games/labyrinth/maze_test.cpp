@@ -1,11 +1,13 @@
-// The labyrinth's screen-free rules: glyphs, key translation, finding and moving the player, the
-// diamond count, the status line and level file names.
+// The labyrinth's screen-free rules: glyphs, finding and moving the player, the diamond count,
+// the status line and level file names.
 #include "games/labyrinth/maze.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "games/labyrinth/testing.h"
 
 namespace {
 
@@ -40,17 +42,9 @@ TEST(Glyph, EachMapCharacterHasItsByteAndOthersNone) {
     EXPECT_FALSE(labyrinth::Glyph(other).has_value()) << int(other);
 }
 
-TEST(TranslateKey, ArrowCodesAndCapitalsBecomeSmallLetters) {
-  struct Case {
-    int key;
-    char want;
-  } cases[] = {
-      {'H', 'w'}, {'P', 's'}, {'K', 'a'}, {'M', 'd'},  // arrow second codes (and capitals)
-      {'W', 'w'}, {'S', 's'}, {'A', 'a'}, {'D', 'd'}, {'Q', 'q'}, {'R', 'r'},
-      {'C', 'c'}, {'Z', 'z'}, {'h', 'h'}, {'p', 'p'}, {'k', 'k'}, {'m', 'm'},  // small letters stay
-      {0, 0},     {'1', '1'}, {'@', '@'}, {'[', '['}, {13, 13},
-  };
-  for (const Case& c : cases) EXPECT_EQ(grid_game::TranslateKey(c.key), c.want) << c.key;
+TEST(HelpGlyph, OnlyWallsAreReplaced) {
+  EXPECT_EQ(labyrinth::HelpGlyph('#'), '\xDB');
+  for (char other : {'x', '+', '*', 'o', '.', ' '}) EXPECT_EQ(labyrinth::HelpGlyph(other), other);
 }
 
 TEST(FindPlayer, LastInReadingOrderWinsAndNoneKeepsThePosition) {

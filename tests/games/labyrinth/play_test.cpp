@@ -425,7 +425,7 @@ TEST(ShippedLevels, EachLoadsAndDrawsAsItsFile) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE(level);
     std::vector<std::string> file;
-    con::TextFile f("labirint\\lvl" + std::to_string(level) + ".txt");
+    con::TextFile f(labyrinth::kLevelFiles.Path(level));
     while (!f.Eof()) file.push_back(f.ReadLine());
     const auto& rows = seen[static_cast<std::size_t>(level - 1)];
     ASSERT_EQ(rows.size(), file.size());

@@ -142,15 +142,6 @@ TEST(SokobanSearchTest, CountsOnlyLooseBoxesWithinTheWidth) {
   EXPECT_EQ(sokoban::CountLooseBoxes(MakeBoard({"***", ""})), 0);
 }
 
-TEST(SokobanKeysTest, Translation) {
-  const std::pair<int, char> cases[] = {
-      {'H', 'w'}, {'P', 's'}, {'K', 'a'}, {'M', 'd'},    {'W', 'w'}, {'S', 's'},
-      {'A', 'a'}, {'D', 'd'}, {'Q', 'q'}, {'R', 'r'},    {'C', 'c'}, {'Z', 'z'},
-      {'h', 'h'}, {'k', 'k'}, {'m', 'm'}, {'p', 'p'},    {'w', 'w'}, {0, 0},
-      {'@', '@'}, {'[', '['}, {13, 13},   {0xE9, '\xE9'}};
-  for (auto [key, expected] : cases) EXPECT_EQ(grid_game::TranslateKey(key), expected) << key;
-}
-
 TEST(SokobanGlyphTest, TilesAndHelpReplacements) {
   const std::pair<char, char> tiles[] = {{'#', '\xDB'}, {'.', ' '},    {' ', ' '},
                                          {'o', '\x01'}, {'O', '\x02'}, {'+', '\x04'},

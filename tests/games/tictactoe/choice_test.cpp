@@ -37,7 +37,7 @@ using RulesData = InFolder;
 TEST_F(RulesData, ShowsTheRulesFileLineByLineInWhiteAndFitsTheWindow) {
   fs::current_path(LUMANO_DATA_DIR);
   std::vector<std::string> lines;
-  std::ifstream file("Krizickruzic/pravila.txt");
+  std::ifstream file(tictactoe::kRulesFile.Name());
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   ASSERT_FALSE(lines.empty());
   // Filling the last row would scroll the first line away.
@@ -66,7 +66,7 @@ class RulesFixture : public InFolder {
   void SetUp() override {
     InFolder::SetUp();
     dir = fs::temp_directory_path() / ("lumano_pravila_" + std::to_string(getpid()));
-    fs::create_directories(dir / "Krizickruzic");
+    fs::create_directories(dir / tictactoe::kFolder);
     fs::current_path(dir);
   }
   void TearDown() override {
@@ -74,7 +74,7 @@ class RulesFixture : public InFolder {
     fs::remove_all(dir);
   }
   void Rules(const std::string& content) {
-    std::ofstream(dir / "Krizickruzic" / "pravila.txt", std::ios::binary) << content;
+    std::ofstream(dir / tictactoe::kRulesFile.Name(), std::ios::binary) << content;
   }
   fs::path dir;
 };
@@ -115,11 +115,11 @@ TEST_F(RulesFixture, AnExtendedKeyEndsTheScreenWholly) {
 
 TEST_F(RulesFixture, AMissingFileEndsTheProgramWithTheMenuStillShowing) {
   struct Case {
-    const char* remove;
+    std::string remove;
     int code;
   };
-  for (Case c : {Case{"Krizickruzic/pravila.txt", con::kFileNotFound},
-                 Case{"Krizickruzic", con::kPathNotFound}}) {
+  for (const Case& c : {Case{tictactoe::kRulesFile.Name(), con::kFileNotFound},
+                        Case{std::string(tictactoe::kFolder), con::kPathNotFound}}) {
     fs::remove_all(dir / c.remove);
     con::ClrScr();
     con::WriteLn(" 2. Krizic kruzic", 48);

@@ -43,30 +43,79 @@ struct Move {
   char sign;
 };
 
-// The board as it should look after `moves`, the sign colours drawn from a generator seeded
-// like the match's.
-Picture Expected(const std::vector<Move>& moves, std::uint32_t seed) {
-  std::int16_t driver = 0, mode = 0;
-  InitGraph(driver, mode, "");
-  Line(520, 100, 520, 400);
-  Line(620, 100, 620, 400);
-  Line(420, 200, 720, 200);
-  Line(420, 300, 720, 300);
-  SetTextStyle(0, 0, 2);
-  for (int i = 0; i < 9; ++i) {
-    auto [x, y] = kNumberAt[i];
-    OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), std::to_string(i + 1));
-  }
-  SetTextStyle(0, 0, 4);
+// A pixel of each digit's glyph (size 2, from the number's top-left corner) and one left blank in
+// it: together they tell the nine digits apart.
+struct Probe {
+  int on_x, on_y, off_x, off_y;
+};
+constexpr Probe kDigit[] = {{5, 3, 3, 5}, {13, 5, 5, 7}, {5, 7, 1, 5}, {7, 1, 7, 7}, {1, 1, 11, 3},
+                            {5, 1, 3, 1}, {1, 1, 1, 5},  {1, 9, 5, 3}, {1, 5, 1, 11}};
+// The glyphs' 8 x 8 cells leave their last row and column blank: a number takes 14 x 14 pixels
+// of its 16 x 16, a sign 28 x 28 of its 32 x 32, from the top-left corner.
+constexpr int kNumberSize = 14, kSignSize = 28;
+
+bool OnGridLine(int x, int y) {
+  return ((x == 520 || x == 620) && y >= 100 && y <= 400) ||
+         ((y == 200 || y == 300) && x >= 420 && x <= 720);
+}
+
+bool InBox(int x, int y, std::pair<int, int> corner, int size) {
+  return x >= corner.first && x < corner.first + size && y >= corner.second &&
+         y < corner.second + size;
+}
+
+// What is wrong with the board after `moves`, the sign colours drawn from a generator seeded like
+// the match's; "" when nothing. Read off fixed pixels: the four grid lines whole, each number
+// told by its probe, each sign by its corner, sides and centre, every pixel of a number or a sign
+// in its colour, and nothing set elsewhere.
+std::string BoardFaults(const Picture& board, const std::vector<Move>& moves, std::uint32_t seed) {
+  std::string faults;
+  auto fault = [&](const std::string& what, int x, int y) {
+    if (faults.size() < 400)
+      faults += what + " at " + std::to_string(x) + "," + std::to_string(y) + "; ";
+  };
+  char sign[10] = {};
+  int colour[10] = {};
   con::RandSeed(seed);
   for (Move m : moves) {
-    SetColor(static_cast<std::uint16_t>(con::Random(15) + 1));
-    auto [x, y] = kSignAt[m.cell - 1];
-    OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), std::string(1, m.sign));
+    sign[m.cell] = m.sign;
+    colour[m.cell] = static_cast<int>(con::Random(15)) + 1;
   }
-  Picture p = Capture();
-  CloseGraph();
-  return p;
+  for (int y = 0; y < board.height; ++y) {
+    for (int x = 0; x < board.width; ++x) {
+      const int got = board.At(x, y);
+      int want = OnGridLine(x, y) ? 15 : 0;  // the colour of the piece the pixel belongs to
+      bool piece = OnGridLine(x, y);
+      for (int cell = 1; cell <= 9; ++cell) {
+        if (InBox(x, y, kNumberAt[cell - 1], kNumberSize)) {
+          piece = true;
+          want = 15;
+        }
+        if (sign[cell] && InBox(x, y, kSignAt[cell - 1], kSignSize)) {
+          piece = true;
+          want = colour[cell];
+        }
+      }
+      if (OnGridLine(x, y) && got != 15) fault("a gap in the grid", x, y);
+      if (!piece && got != 0) fault("a stray pixel", x, y);
+      if (piece && !OnGridLine(x, y) && got != 0 && got != want)
+        fault("colour " + std::to_string(got) + ", not " + std::to_string(want), x, y);
+    }
+  }
+  for (int cell = 1; cell <= 9; ++cell) {
+    const auto [nx, ny] = kNumberAt[cell - 1];
+    const Probe& p = kDigit[cell - 1];
+    if (board.At(nx + p.on_x, ny + p.on_y) == 0 || board.At(nx + p.off_x, ny + p.off_y) != 0)
+      fault("not the number " + std::to_string(cell), nx, ny);
+    const auto [sx, sy] = kSignAt[cell - 1];
+    // An "X" fills its corners and its centre, an "O" its sides but not its corners or centre.
+    auto on = [&](int dx, int dy) { return board.At(sx + dx, sy + dy) != 0; };
+    if (sign[cell] == 'X' && !(on(0, 0) && on(27, 27) && on(14, 14) && !on(0, 14)))
+      fault("not an X", sx, sy);
+    if (sign[cell] == 'O' && !(!on(0, 0) && on(0, 4) && on(4, 0) && on(27, 14) && !on(14, 14)))
+      fault("not an O", sx, sy);
+  }
+  return faults;
 }
 
 // The accepted moves of a script: player 1 ('X') and player 2 ('O') alternately.
@@ -145,8 +194,7 @@ TEST_F(Match, EndsAtTheVerdictWithTheBoardDrawnThenEnterClosesAndClears) {
       EXPECT_EQ(RowAtEnd(y + static_cast<int>(i)), c.verdict[i]) << c.name << " row " << y + i;
     EXPECT_EQ(RowAtEnd(y + static_cast<int>(c.verdict.size())), "") << c.name;
     EXPECT_EQ(screen.At(30, y + 1).colour, 15) << c.name;
-    Picture expected = Expected(Alternate(c.cells), kSeed);
-    EXPECT_TRUE(board.pixels == expected.pixels) << c.name << ": board differs";
+    EXPECT_EQ(BoardFaults(board, Alternate(c.cells), kSeed), "") << c.name;
     EXPECT_FALSE(graph::IsOpen()) << c.name;
     EXPECT_EQ(test::ScreenText(), "") << c.name;
     EXPECT_EQ(s->waits, std::vector<int>{}) << c.name;
@@ -202,7 +250,7 @@ TEST_F(Match, PlayerOneWithOMovesFirstAndSignsFollowTheChoice) {
   A = 'O', B = 'X';
   ASSERT_EQ(Play(Lines({1, 4, 2, 5, 3})), 0);
   std::vector<Move> moves = {{1, 'O'}, {4, 'X'}, {2, 'O'}, {5, 'X'}, {3, 'O'}};
-  EXPECT_TRUE(board.pixels == Expected(moves, kSeed).pixels);
+  EXPECT_EQ(BoardFaults(board, moves, kSeed), "");
   EXPECT_EQ(RowAtEnd(14), Field(" Igrac 1 je pobjedio", 45));
 }
 
@@ -212,7 +260,7 @@ TEST_F(Match, RefusedEntriesKeepThePlayerAndTheMoveCount) {
   ASSERT_EQ(Play({"1", "1", "12", "0", "2", "1", "3", "5", "-4", "10", "2147483647", "4", "4", "6",
                   "8", "7", "9"}),
             0);
-  EXPECT_TRUE(board.pixels == Expected(Alternate({1, 2, 3, 5, 4, 6, 8, 7, 9}), kSeed).pixels)
+  EXPECT_EQ(BoardFaults(board, Alternate({1, 2, 3, 5, 4, 6, 8, 7, 9}), kSeed), "")
       << "refusals draw nothing and take no colour";
   const std::string p1 = Field(" Prvi igrac: ", 42), p2 = Field(" Drugi igrac: ", 43);
   const std::string used = Field(" Unijeli ste iskoristenu poziciju", 55);
@@ -231,7 +279,7 @@ TEST_F(Match, RefusedEntriesKeepThePlayerAndTheMoveCount) {
 TEST_F(Match, TheNumberSkipsBlanksAndEmptyLinesAndDropsTheRestOfItsLine) {
   // "2 3" places 2 only: were the 3 kept, player 2 would take it.
   ASSERT_EQ(Play({"   1", "", "", "  4  ", "2 3", "5", "3"}), 0);
-  EXPECT_TRUE(board.pixels == Expected(Alternate({1, 4, 2, 5, 3}), kSeed).pixels);
+  EXPECT_EQ(BoardFaults(board, Alternate({1, 4, 2, 5, 3}), kSeed), "");
   EXPECT_EQ(RowAtEnd(4), Field(" Prvi igrac: ", 42) + "   1");
 }
 

@@ -1,16 +1,15 @@
-// What the two grid games, Labirint and Sokoban, share: the grid, the turn key, the help screen,
-// the cheat words' effects on the level sequence and the pieces of their level checks.
+// What the two grid games, Labirint and Sokoban, share in play: the grid, the turn key, the help
+// screen and the cheat words' effects on the level sequence.
 #pragma once
 
 #include <array>
-#include <string>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "console/failure.h"
 #include "games/labyrinth/cheat.h"
 
-namespace grid_game {
+namespace grid {
 
 constexpr int kGridSize = 100;  // rows and columns of the grid, numbered from 1
 
@@ -50,36 +49,6 @@ void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where = con
 // A cheat word's effect on the level sequence, the same in both games: "zup" loads the next
 // level, "bluvotanek" and "y##" jump past level 25, "tesd" goes back to level 1 and "vob" to the
 // level before. The other words change nothing.
-void ApplyCheat(Cheat cheat, int& level, bool& load);
+void ApplyCheat(labyrinth::Cheat cheat, int& level, bool& load);
 
-// One thing wrong with a level file; `row` is its line (0 when the problem has no one place).
-struct LevelProblem {
-  int row = 0;
-  std::string what;
-};
-
-// A level file's text split into rows the way the games read it: a line end (13 10, 10 or 13)
-// after the last row adds no row, and a code 26 ends the file.
-std::vector<std::string> SplitRows(std::string_view text);
-
-// "1 goal", "2 goals", "0 goals".
-std::string Count(std::size_t n, std::string_view one, std::string_view many);
-
-// A cell for a message, counted from 1: "row 2 column 5".
-std::string Place(int row, int col);
-
-// Where a character stands in a level, counted from 1.
-struct Cell {
-  int row = 0;
-  int col = 0;
-};
-
-// "row 2 column 2, row 4 column 2": the first five places, then how many more.
-std::string Places(const std::vector<Cell>& cells);
-
-// The shape both games' levels keep: 1 to `max_rows` rows, all as long as the last one, which is
-// 1 to `max_cols` characters. Adds what is wrong to `problems`.
-void CheckShape(const std::vector<std::string>& rows, int max_rows, int max_cols,
-                std::vector<LevelProblem>& problems);
-
-}  // namespace grid_game
+}  // namespace grid

@@ -1,65 +1,8 @@
-// What the two grid games, Labirint and Sokoban, share: the grid, the turn key, the help screen,
-// the cheat words' effects on the level sequence and the pieces of their level checks.
-#include "games/labyrinth/grid_game.h"
+// The pieces of both grid games' level checks: rows as the games read them, the shape of a level
+// and the wording of the problems.
+#include "games/grid/level_check.h"
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/textfile.h"
-
-namespace grid_game {
-
-char TranslateKey(int key) {
-  char ch = static_cast<char>(key);
-  switch (ch) {
-    case 'H':
-      return 'w';
-    case 'K':
-      return 'a';
-    case 'M':
-      return 'd';
-    case 'P':
-      return 's';
-    default:
-      break;
-  }
-  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ch;
-}
-
-void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where) {
-  con::Site site(where);
-  con::TextFile file(path);
-  con::ClrScr();
-  while (!file.Eof()) {
-    while (!file.Eoln()) con::Write(glyph(file.ReadChar()));
-    con::WriteLn();
-    file.ReadLn();
-  }
-  file.Close();
-}
-
-void ApplyCheat(Cheat cheat, int& level, bool& load) {
-  switch (cheat) {
-    case Cheat::kZup:
-      load = true;
-      break;
-    case Cheat::kBluvotanek:
-    case Cheat::kYHashHash:
-      load = true;
-      level = 25;
-      break;
-    case Cheat::kTesd:
-      load = true;
-      level = 0;
-      break;
-    case Cheat::kVob:
-      load = true;
-      level -= 2;
-      break;
-    default:
-      break;  // the other words only answer on the message line
-  }
-}
+namespace grid {
 
 std::vector<std::string> SplitRows(std::string_view text) {
   std::vector<std::string> rows;
@@ -114,4 +57,4 @@ void CheckShape(const std::vector<std::string>& rows, int max_rows, int max_cols
                                         ", the last row " + std::to_string(width)});
 }
 
-}  // namespace grid_game
+}  // namespace grid

@@ -1,0 +1,66 @@
+// What the two grid games, Labirint and Sokoban, share in play: the turn key, the help screen and
+// the cheat words' effects on the level sequence.
+#include "games/grid/grid.h"
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/textfile.h"
+
+namespace grid {
+
+using labyrinth::Cheat;
+
+char TranslateKey(int key) {
+  char ch = static_cast<char>(key);
+  switch (ch) {
+    case 'H':
+      return 'w';
+    case 'K':
+      return 'a';
+    case 'M':
+      return 'd';
+    case 'P':
+      return 's';
+    default:
+      break;
+  }
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return ch;
+}
+
+void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where) {
+  con::Site site(where);
+  con::TextFile file(path);
+  con::ClrScr();
+  while (!file.Eof()) {
+    while (!file.Eoln()) con::Write(glyph(file.ReadChar()));
+    con::WriteLn();
+    file.ReadLn();
+  }
+  file.Close();
+}
+
+void ApplyCheat(Cheat cheat, int& level, bool& load) {
+  switch (cheat) {
+    case Cheat::kZup:
+      load = true;
+      break;
+    case Cheat::kBluvotanek:
+    case Cheat::kYHashHash:
+      load = true;
+      level = 25;
+      break;
+    case Cheat::kTesd:
+      load = true;
+      level = 0;
+      break;
+    case Cheat::kVob:
+      load = true;
+      level -= 2;
+      break;
+    default:
+      break;  // the other words only answer on the message line
+  }
+}
+
+}  // namespace grid
