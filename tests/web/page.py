@@ -3,6 +3,7 @@ logs every request, and the browser driven by Selenium, with readers of the page
 canvas."""
 
 import functools
+import math
 import http.server
 import os
 import shutil
@@ -175,3 +176,38 @@ class Page:
     def input(self, text):
         """`text` arrives as if typed at once (a paste): one chunk of bytes for the program."""
         self.driver.execute_script("lumanoPage.term.input(arguments[0], true);", text)
+
+    def shown_canvas(self):
+        """The canvas as the page shows it on the screen: its place in device pixels and the
+        screenshot's RGB bytes of that place, row by row (decoded by ImageMagick)."""
+        import subprocess
+        left, top, width, height = self.driver.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect();"
+            "const d = devicePixelRatio; return [r.left * d, r.top * d, r.width * d, r.height * d];")
+        # Chromium snaps a box that falls between pixels to the next one (half a pixel up).
+        left, top, width, height = (math.floor(v + 0.5) for v in (left, top, width, height))
+        png = self.driver.get_screenshot_as_png()
+        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png,
+                              stdout=subprocess.PIPE, check=True).stdout.split()
+        shot_width = int(size[0])
+        rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
+                             stdout=subprocess.PIPE, check=True).stdout
+        rows = [rgb[((top + y) * shot_width + left) * 3:((top + y) * shot_width + left + width) * 3]
+                for y in range(height)]
+        return width, height, rows
+
+    def canvas_bytes(self):
+        """The canvas's own pixels, RGB row by row."""
+        import base64
+        data = self.driver.execute_script(
+            "const c = document.getElementById('canvas');"
+            "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "const out = new Uint8Array(c.width * c.height * 3);"
+            "for (let i = 0, j = 0; i < d.length; i += 4) { out[j++] = d[i]; out[j++] = d[i + 1];"
+            " out[j++] = d[i + 2]; }"
+            "let s = ''; for (let i = 0; i < out.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, out.subarray(i, i + 8192));"
+            "return [c.width, c.height, btoa(s)];")
+        width, height, packed = data
+        raw = base64.b64decode(packed)
+        return width, height, [raw[y * width * 3:(y + 1) * width * 3] for y in range(height)]

@@ -329,6 +329,18 @@ def case_farewell(site, source):
         check("Sto zelite" not in p.screen(), "the reload kept the old game")
 
 
+def exact(p, factor):
+    """On the screen, each pixel of the surface is a `factor` x `factor` square of its colour."""
+    width, height, canvas = p.canvas_bytes()
+    shown_width, shown_height, shown = p.shown_canvas()
+    check((shown_width, shown_height) == (width * factor, height * factor),
+          f"shown {shown_width}x{shown_height} at factor {factor}")
+    for y in range(shown_height):
+        row = canvas[y // factor]
+        want = bytes(b for x in range(width) for b in row[x * 3:x * 3 + 3] * factor)
+        check(shown[y] == want, f"factor {factor}: the screen's row {y} differs from the surface")
+
+
 def case_resize(site, source):
     """The canvas fits its place: whole factors while there is room, exact pixels at factor 1,
     smaller than the surface in a narrow page, and again on each resize."""
@@ -345,12 +357,15 @@ def case_resize(site, source):
                 "return [r.width, r.height];"))
 
         wait_for("factor 1 in a page with room for it", lambda: size() == (826, 401))
+        exact(p, 1)
         for width, height, want in [(2800, 1400, lambda w, h: (w, h) == (1652, 802)),
                                     (700, 500, lambda w, h: 0 < w < 826 and
                                      abs(w / h - 826 / 401) < 0.01),
                                     (1800, 1000, lambda w, h: (w, h) == (826, 401))]:
             p.driver.set_window_size(width, height)
             wait_for(f"the canvas fitted to a {width}x{height} window", lambda: want(*size()))
+            if (width, height) == (2800, 1400):
+                exact(p, 2)
 
 
 class Browser:
