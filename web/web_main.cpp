@@ -15,7 +15,6 @@ EM_JS(void, lumano_ended, (int status), { Module.lumanoEnded(status); });
 
 int main() {
   con::Install(web::OpenPage());
-  int status = 0;
   try {
     LUMANO();
   } catch (const con::RuntimeError& error) {
@@ -23,12 +22,11 @@ int main() {
     con::Uninstall();
     std::fputs(con::FormatRuntimeError(error).c_str(), stdout);
     std::fflush(stdout);
-    status = error.code;
+    lumano_ended(error.code);
+    return error.code;
   }
-  if (status == 0) {
-    graph::Shutdown();
-    con::Uninstall(/*keep_screen=*/true);  // the farewell stays on the terminal
-  }
-  lumano_ended(status);
-  return status;
+  graph::Shutdown();
+  con::Uninstall(/*keep_screen=*/true);  // the farewell stays on the terminal
+  lumano_ended(0);
+  return 0;
 }
