@@ -146,6 +146,13 @@ class Page:
             chain.send_keys(key)
         chain.perform()
 
+    def type_here(self, *keys):
+        """Typed into whatever has the keyboard now."""
+        chain = ActionChains(self.driver)
+        for key in keys:
+            chain.send_keys(key)
+        chain.perform()
+
     def line(self, text):
         self.type(text, Keys.ENTER)
 

@@ -186,7 +186,13 @@ def case_tictactoe(site, source):
         for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
                                                        (p2, "5"), (p1, "3")]):
             p.wait_row(y, player)
-            p.line(cell)
+            if cell == "4":
+                # A click on the canvas, then on the page: the keys still go to the terminal.
+                for where in ("canvas", "graphics"):
+                    p.driver.find_element("id", where).click()
+                p.type_here(cell, Keys.ENTER)
+            else:
+                p.line(cell)
             p.wait_row(y, player + cell)
         p.wait_row(14, field(" Igrac 1 je pobjedio", 45))
         p.wait_row(16, field(" Igrac 2 je luzerrrrr!!!", 49))

@@ -23,6 +23,11 @@ term.open(document.getElementById('terminal'));
 // The terminal takes keys from its hidden input field, and draws its own cursor. Read-only, the
 // field blinks no caret of its own, which would wake the page twice a second while it waits.
 term.textarea.readOnly = true;
+// Every key typed into the page is the terminal's: a click beside it (on the canvas, on the page)
+// leaves the keys with it. Only the offer of a fresh run takes them once the program has ended.
+term.textarea.addEventListener('blur', () => setTimeout(() => {
+  if (document.activeElement === document.body || document.activeElement === null) term.focus();
+}));
 term.focus();
 
 // What is typed waits here, in order, from the first moment on, until the program takes it.
