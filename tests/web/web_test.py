@@ -1,10 +1,11 @@
 """The web edition in headless Chromium, one case a run: the menu's text and colours in both page
 themes, keys typed while the program loads, each game entered, played and left (Sokoban's 25 levels
-by their recorded solutions, a tic-tac-toe match and a hangman round read off the canvas), the
-farewell with a fresh start and a reload, the canvas fitted to the page, and no request beyond the
-page's own files.
+by their recorded solutions, a tic-tac-toe match and a hangman round read off the canvas), a
+runtime error, the farewell with a fresh start and a reload, the canvas fitted to the page and
+exact on the screen, no request beyond the page's own files, and the screens key for key beside
+the Linux program's in tmux.
 
-usage: web_test.py SITE_DIR SOURCE_DIR CASE"""
+usage: web_test.py SITE_DIR SOURCE_DIR CASE [LINUX_LUMANO]"""
 
 import os
 import re
@@ -312,8 +313,11 @@ def case_farewell(site, source):
     with Browser(site) as p:
         p.line("5")
         p.wait_text("Dovidjenja")
+        shown = time.monotonic()
         wait_for("the program's end", lambda: p.driver.execute_script(
             "return lumanoPage.ended;") == 0, timeout=10)
+        # The farewell's wait of 2500 ms is slept, not skipped.
+        check(time.monotonic() - shown > 2.2, "the program ended before the farewell's wait")
         rows = p.rows()
         check(rows[8] == " " * 31 + " Dovidjenja " + FACE, f"farewell row 9: {rows[8]!r}")
         check(rows[10] == field(" by: Lucija, Marko i Nikola", 68), f"row 11: {rows[10]!r}")
@@ -374,6 +378,79 @@ def case_resize(site, source):
                 exact(p, 2)
 
 
+TMUX_TO_SELENIUM = {"Enter": Keys.ENTER, "Right": Keys.ARROW_RIGHT}
+
+
+def case_same_as_linux(site, source, lumano=None):
+    """The page's terminal shows what the Linux program shows in tmux for the same keys: every
+    cell's glyph and, where something is drawn, its colour (the launcher's face alone may differ,
+    its colour is drawn at random)."""
+    sys.path.insert(0, os.path.join(source, "tests", "e2e"))
+    import lumano_tmux
+
+    def web_screen(p):
+        rows = [row.ljust(80) for row in p.rows()]
+        return rows, [p.colours(y) for y in range(1, 26)]
+
+    def linux_screen(s):
+        return s.screen(), s.colours()
+
+    def same(web, linux):
+        (wrows, wcol), (lrows, lcol) = web, linux
+        for y in range(25):
+            if wrows[y] != lrows[y]:
+                return f"row {y + 1}: page {wrows[y].rstrip()!r}, Linux {lrows[y].rstrip()!r}"
+            for x in range(80):
+                if wrows[y][x] == " " or (y, x) == (5, 49):
+                    continue
+                # The terminal's own colour is the console's 7 where the presenter left it.
+                w = 7 if wcol[y][x] in (-1, None) else wcol[y][x]
+                lc = 7 if lcol[y][x] is None else lcol[y][x]
+                if w != lc:
+                    return f"row {y + 1} column {x + 1}: colour {w} on the page, {lc} on Linux"
+        return None
+
+    steps = [
+        ("the launcher menu", [], PROMPT),
+        ("Sokoban's help", [("1", "Enter")], "S O K O B A N"),
+        ("Sokoban's level 1", [("x",)], "Level: 1"),
+        ("Sokoban's level 1 after a step and an arrow", [("a",), ("Right",)], "Level: 1"),
+        ("the menu after Sokoban", [("q",)], PROMPT),
+        ("the labyrinth's help", [("4", "Enter")], "L A B I R I N T"),
+        ("the labyrinth's level 1", [("x",)], "Level: 1"),
+        ("the menu after the labyrinth", [("q",)], PROMPT),
+        ("the hangman's menu", [("3", "Enter")], "Sto zelite uciniti?"),
+        ("the hangman's rules", [("1", "Enter")], "PRAVILA IGRE VJESALO"),
+        ("the rules' dialog", [("k",)], "Zelite li se vratiti na menu?"),
+        ("the hangman's exit dialog", [("y", "Enter"), ("3", "Enter")], "Jeste li sigurni"),
+        ("the hangman's farewell", [("y", "Enter")], "Dovidjenja."),
+        ("the menu after the hangman", [], PROMPT),
+        ("the tic-tac-toe rules", [("2", "Enter")], "PRAVILA IGRE"),
+        ("the sign question", [("k",)], "X ili O?"),
+        ("a wrong sign", [("q", "Enter")], "Unijeli ste krivi znak!"),
+    ]
+    with Browser(site) as p, lumano_tmux.Session(lumano, os.path.join(source, "data")) as s:
+        for what, keys, marker in steps:
+            for group in keys:
+                s.send_keys(*group)
+                p.type(*(TMUX_TO_SELENIUM.get(k, k) for k in group))
+            if marker:
+                s.wait_for(marker)
+                p.wait_text(marker)
+            last = [None]
+
+            def alike():
+                last[0] = same(web_screen(p), linux_screen(s))
+                return last[0] is None
+
+            try:
+                wait_for(what, alike, timeout=5)
+            except AssertionError:
+                raise AssertionError(f"{what}: {last[0]}") from None
+            check(p.cursor() == s.cursor(), f"{what}: the cursor at {p.cursor()} on the page, "
+                  f"{s.cursor()} on Linux")
+
+
 class Browser:
     """A fresh server and browser on the page, the menu drawn."""
 
@@ -396,7 +473,7 @@ class Browser:
 def main():
     site, source, case = sys.argv[1:4]
     check(os.path.isfile(os.path.join(site, "lumano.wasm")), f"no web edition in {site}")
-    globals()["case_" + case](site, source)
+    globals()["case_" + case](site, source, *sys.argv[4:])
     print(f"web {case}: ok")
 
 
