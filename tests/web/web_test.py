@@ -106,6 +106,11 @@ def case_menu(site, source):
                          lambda: p.background(5, 30) == 0 and p.background(25, 80) == 0)
             only_own_files(p, server, site)
             check("/favicon.ico" not in server.requests, "the page asked for a favicon")
+            check(len(server.requests) == len(set(server.requests)), "a file asked for twice: "
+                  f"{server.requests}")
+            problems = [e["message"] for e in driver.get_log("browser")
+                        if e["level"] in ("SEVERE", "WARNING")]
+            check(not problems, f"the browser's console: {problems}")
             if dark:
                 check_idle(driver)
         finally:
