@@ -106,9 +106,6 @@ void Uninstall(bool keep_screen) {
   backend->Restore(keep_screen);
 }
 
-Backend* CurrentBackend() {
-  return S().backend.get();
-}
 Window& Screen() {
   return S().window;
 }

@@ -19,7 +19,6 @@ void Install(std::unique_ptr<Backend> backend);
 // Drops the backend (restoring the terminal for a real one). Safe to call twice. With
 // `keep_screen` the window's last picture stays on the terminal (the farewell).
 void Uninstall(bool keep_screen = false);
-Backend* CurrentBackend();
 Window& Screen();
 
 // Screen output. Positions are 1-based, column x and row y.
