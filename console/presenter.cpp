@@ -301,8 +301,6 @@ GlyphSet MakeGlyphs(const TermCaps& caps, bool utf8) {
     }
     g.bytes.assign(1, PlainStandIn(b));
   }
-  // The dark shade where the set has no board of squares: the medium one.
-  if (!utf8 && !glyphs[178].acs && glyphs[176].acs) glyphs[178] = glyphs[176];
   return glyphs;
 }
 
