@@ -285,7 +285,7 @@ GlyphSet MakeGlyphs(const TermCaps& caps, bool utf8) {
     for (std::size_t i = 0; line && i + 1 < caps.acsc.size(); i += 2) {
       if (caps.acsc[i] == line) {
         unsigned char drawn = static_cast<unsigned char>(caps.acsc[i + 1]);
-        if (drawn >= 0x20 && drawn != 0x7F) {
+        if (drawn >= 0x20 && drawn != 0x7F && !(drawn >= 0x80 && drawn <= 0x9F)) {
           g.bytes.assign(1, static_cast<char>(drawn));
           g.acs = true;
         }
