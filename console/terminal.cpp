@@ -144,6 +144,8 @@ class TerminalBackend final : public Backend {
     }
   }
 
+  void PushKey(KeyEvent key) override { keys_.push_back(key); }
+
   void Sleep(int ms) override {
     std::uint64_t end = NowMs() + static_cast<std::uint64_t>(ms);
     if (ms > 0) Await(false, end);
