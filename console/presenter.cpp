@@ -258,6 +258,8 @@ bool LoadCaps(const char* term, TermCaps& caps) {
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce");
   caps.names_commands = Flag("XT") || !Str("Ms").empty();
+  // Everything needed is copied: the entry itself goes (tiparm needs none).
+  del_curterm(cur_term);
   return true;
 }
 
