@@ -506,10 +506,11 @@ void Presenter::Render(const Window& w, bool clear_first, State& s, std::string&
     // Erasing paints the background of the pen where the terminal does so, else its own.
     Glyph blank{" ", false, false};
     Attributes(s.pen, 7, blank, out);
+    // Without a clear every cell is written, blanks too.
     out += caps_.clear;
-    s.pen.x = s.pen.y = 1;
+    if (!caps_.clear.empty()) s.pen.x = s.pen.y = 1;
     bool black = on_black_ && caps_.bce;
-    for (Shown& shown : s.cells) shown = Shown{' ', 7, black, true};
+    for (Shown& shown : s.cells) shown = Shown{' ', 7, black, !caps_.clear.empty()};
   }
   for (int y = 1; y <= rows; ++y) {
     // Where the rest of the row must be blank and a line erase costs less than the blanks.

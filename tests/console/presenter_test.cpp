@@ -314,10 +314,24 @@ void Scribble(Window& w, std::mt19937& random) {
 
 TEST(Presenter, TheTerminalShowsTheWindowAfterEveryFrameOnEveryTerminalType) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::vector<std::pair<std::string, TermCaps>> terminals;
   for (const char* term :
        {"xterm-256color", "tmux-256color", "screen", "linux", "vt100", "xterm", "ansi"}) {
     TermCaps caps;
     ASSERT_TRUE(con::LoadCaps(term, caps)) << term;
+    terminals.emplace_back(term, caps);
+  }
+  // Entries that lack what others have: the plainer forms must do.
+  TermCaps bare = terminals[0].second;
+  bare.hpa = bare.vpa = bare.cuf = bare.cub = bare.cud = bare.cuu = bare.cuf1 = bare.cub1 =
+      bare.cud1 = bare.cuu1 = bare.cr = bare.home = bare.el = bare.clear = "";
+  terminals.emplace_back("xterm-256color with cup alone", bare);
+  TermCaps mono = terminals[0].second;
+  mono.setaf = mono.setab = "";
+  mono.colours = 0;
+  mono.bce = false;
+  terminals.emplace_back("xterm-256color without colours", mono);
+  for (const auto& [term, caps] : terminals) {
     for (int rows : {25, 24}) {
       std::mt19937 random(7);
       Presenter presenter(caps, con::MakeGlyphs(caps, true), rows, 80);
@@ -330,8 +344,8 @@ TEST(Presenter, TheTerminalShowsTheWindowAfterEveryFrameOnEveryTerminalType) {
         std::string bytes;
         presenter.Frame(w, bytes);
         terminal.Feed(bytes);
-        std::string where = std::string(term) + " at " + std::to_string(rows) + " rows, frame " +
-                            std::to_string(frame);
+        std::string where =
+            term + " at " + std::to_string(rows) + " rows, frame " + std::to_string(frame);
         ExpectShows(terminal, w, caps, on_black, rows, where);
         if (testing::Test::HasFailure()) return;
       }
