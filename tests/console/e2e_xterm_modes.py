@@ -33,6 +33,23 @@ def wait(what, condition, timeout=30):
         time.sleep(0.2)
 
 
+def inside(image, geometry):
+    """The pixels of the terminal's own area, without the frame the window manager draws."""
+    x0, y0, width, height = geometry
+    return b"".join(image.data[(y * image.width + x0) * 3:(y * image.width + x0 + width) * 3]
+                    for y in range(y0, y0 + height))
+
+
+def settled_picture(d, geometry):
+    last = None
+    while True:
+        now = inside(d.screenshot(), geometry)
+        if now == last:
+            return now
+        last = now
+        time.sleep(0.5)
+
+
 def xdotool(d, *args):
     subprocess.run(["xdotool"] + list(args), env=d.env(), check=True)
 
@@ -51,16 +68,17 @@ def wheel(lumano, data_dir):
             time.sleep(1)
             xdotool(d, "type", "k")
             time.sleep(1.5)
-            before = d.screenshot().data
+            geometry = window_geometry(d.name, title)
+            before = settled_picture(d, geometry)
             for button in ("4", "5", "4"):
                 xdotool(d, "click", button)
                 time.sleep(0.3)
             time.sleep(1)
-            check(d.screenshot().data == before, "a wheel notch changed the picture")
-            # The keys still play: a step changes it.
-            xdotool(d, "type", "a")
-            wait("a step after the wheel changed nothing", lambda: d.screenshot().data != before,
-                 10)
+            check(settled_picture(d, geometry) == before, "a wheel notch changed the picture")
+            # The keys still play: the help key changes it.
+            xdotool(d, "type", "h")
+            wait("the help key after the wheel changed nothing",
+                 lambda: inside(d.screenshot(), geometry) != before, 10)
         finally:
             xterm.terminate()
             xterm.wait(timeout=10)
@@ -75,7 +93,9 @@ def rows_asked(lumano, data_dir):
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xterm, done = start_xterm(d, lumano, data_dir, title, 24, ["XTerm*allowWindowOps: true"])
         try:
-            wait("no plain xterm", lambda: window_geometry(d.name, title + "-plain"))
+            wait("no plain xterm",
+                 lambda: (window_geometry(d.name, title + "-plain") or (0, 0, 0, 0))[3] > 100)
+            time.sleep(1)
             rows24 = window_geometry(d.name, title + "-plain")[3]
             # The game asks for 25 rows at once: the window grows by a row.
             wait("the xterm did not grow from %d pixels" % rows24,
@@ -85,8 +105,11 @@ def rows_asked(lumano, data_dir):
             time.sleep(0.5)
             xdotool(d, "type", "--delay", "50", "5\r")
             wait("the game did not end", lambda: os.path.exists(done), 20)
-            wait("the xterm kept its 25 rows",
-                 lambda: window_geometry(d.name, title + "\"")[3] == rows24, 10)
+            try:
+                wait("", lambda: window_geometry(d.name, title + '"')[3] == rows24, 10)
+            except Exception:
+                check(False, "the xterm kept %d pixels; 24 rows are %d" % (
+                    window_geometry(d.name, title + '"')[3], rows24))
         finally:
             for process in (xterm, plain):
                 process.terminate()
