@@ -460,7 +460,7 @@ bool Presenter::ColumnMove(const State& s, const Window& w, int from, int to, in
 
 void Presenter::MoveTo(State& s, const Window& w, int x, int y, std::string& out) const {
   Pen& pen = s.pen;
-  if (pen.x == x && pen.y == y) return;
+  if (pen.x == x && pen.y == y && !pen.pending) return;
   std::string best = Param(caps_.cup, y - 1, x - 1);
   if (x == 1 && y == 1 && !caps_.home.empty()) Keep(best, caps_.home);
   if (pen.x > 0 && pen.y > 0) {
