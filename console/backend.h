@@ -25,6 +25,10 @@ class Backend {
   virtual void Present(const Window& window) = 0;
   // Waits for the next key. When no key can come any more it ends the program by the failure rule.
   virtual KeyEvent NextKey() = 0;
+  // A key that came from elsewhere (the graphics window's keyboard): it is read after the keys
+  // that have already come in and before any still to come; a key wait in progress (its idle
+  // hook may push) returns it at once. A backend without other keyboards drops it.
+  virtual void PushKey(KeyEvent key) { (void)key; }
   virtual void Sleep(int ms) = 0;
   virtual std::uint64_t TickMs() = 0;
   // Puts the terminal back as it was found. Called once, before the program ends. With

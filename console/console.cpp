@@ -6,6 +6,7 @@
 #include <random>
 
 #include "console/failure.h"
+#include "console/keys.h"
 
 namespace con {
 namespace {
@@ -72,7 +73,10 @@ void ReadLineFromKeys() {
       }
       continue;
     }
-    if (typed.size() >= 254) continue;
+    // Typing never scrolls the window: a line stops short of the last column of the next to
+    // last row (and of the last row), so that neither its echo nor its Enter goes below.
+    Window& w = s.window;
+    if (typed.size() >= 254 || (w.X() == w.Cols() && w.Y() >= w.Rows() - 1)) continue;
     typed += static_cast<char>(key.code);
     s.window.Put(static_cast<unsigned char>(key.code));
   }
@@ -80,6 +84,12 @@ void ReadLineFromKeys() {
   s.line = typed + "\r\n";
   s.pos = 0;
   s.pending_line = true;
+}
+
+// Only the arrows are keys of the games among the extended ones: the second codes of the others
+// are letters ('Q' for Page Down) that would act.
+bool IsArrow(int code) {
+  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
 }
 
 bool LineUsedUp() {
@@ -106,9 +116,6 @@ void Uninstall(bool keep_screen) {
   backend->Restore(keep_screen);
 }
 
-Backend* CurrentBackend() {
-  return S().backend.get();
-}
 Window& Screen() {
   return S().window;
 }
@@ -176,8 +183,11 @@ int ReadKey(Where where) {
     s.pending_key = -1;
     return code;
   }
-  Flush();
-  KeyEvent key = B().NextKey();
+  KeyEvent key;
+  do {
+    Flush();
+    key = B().NextKey();
+  } while (key.extended && !IsArrow(key.code));
   if (key.extended) {
     s.pending_key = key.code & 0xFF;
     return 0;

@@ -19,7 +19,6 @@ void Install(std::unique_ptr<Backend> backend);
 // Drops the backend (restoring the terminal for a real one). Safe to call twice. With
 // `keep_screen` the window's last picture stays on the terminal (the farewell).
 void Uninstall(bool keep_screen = false);
-Backend* CurrentBackend();
 Window& Screen();
 
 // Screen output. Positions are 1-based, column x and row y.
@@ -47,10 +46,12 @@ void EmptyLines(int count);
 // Sends what changed to the terminal. Every read and wait does this first.
 void Flush(Where where = Where::current());
 
-// Key input without echo. A key without a character gives 0, and the next call its code.
+// Key input without echo. An arrow gives 0, and the next call its code; other keys without a
+// character are no keys.
 int ReadKey(Where where = Where::current());
 
-// Line input with echo (the typed line is buffered with its 13 10 line end).
+// Line input with echo (the typed line is buffered with its 13 10 line end). Typing never
+// scrolls the window: a line stops before the last column of the next to last row.
 // The next character of the current line, line end included.
 char ReadChar(Where where = Where::current());
 // Up to 255 characters, stopping before the line end.

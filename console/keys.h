@@ -41,14 +41,4 @@ struct Decoded {
 // control byte inside, longer than any answer) ends at the offending byte, which decodes again.
 Decoded DecodeKey(std::string_view bytes, bool more_may_follow);
 
-enum class Shade { kUnknown, kDark, kLight };
-
-// The shade of a colour as a terminal reports it: "rgb:RRRR/GGGG/BBBB" (1 to 4 hex digits each),
-// "rgba:..." or "#RGB" forms. Anything else is unknown.
-Shade ColourShade(std::string_view colour);
-
-// The background's shade from a COLORFGBG value ("15;0", "0;default;15"): its last field, colours
-// 7 and 9 to 15 light, 0 to 6 and 8 dark.
-Shade ColorFgBgShade(const char* value);
-
 }  // namespace con

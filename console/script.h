@@ -32,6 +32,8 @@ class ScriptBackend final : public Backend {
   void Present(const Window&) override { ++presents; }
   // With no key left the input has ended, which ends the program by the failure rule.
   KeyEvent NextKey() override;
+  // Before the keys fed in advance, which are still to come.
+  void PushKey(KeyEvent key) override { keys_.push_front(key); }
   void Sleep(int ms) override;
   std::uint64_t TickMs() override { return clock_ms; }
 

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "console/keys.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -21,6 +22,45 @@ TEST_F(InputTest, ExtendedKeysComeAsZeroThenTheirCode) {
   EXPECT_EQ(con::ReadKey(), 13);
   EXPECT_EQ(con::ReadKey(), 27);
   EXPECT_EQ(test::Row(1), "") << "keys are not echoed";
+}
+
+TEST_F(InputTest, ExtendedKeysOtherThanTheArrowsAreNoKeys) {
+  // Their second codes are letters: Page Down's 81 is 'Q', Insert's 82 'R', F9's 67 'C'.
+  std::vector<int> others = {con::kKeyHome,
+                             con::kKeyEnd,
+                             con::kKeyPageUp,
+                             con::kKeyPageDown,
+                             con::kKeyInsert,
+                             con::kKeyDelete,
+                             con::kKeyF11,
+                             con::kKeyF12,
+                             con::kKeyShiftTab,
+                             con::kKeyCenter,
+                             3};
+  for (int f = 0; f < 10; ++f) others.push_back(con::kKeyF1 + f);
+  for (int code : others) script->Extended(code);
+  script->Extended(con::kKeyDown).Keys("x");
+  EXPECT_EQ(con::ReadKey(), 0);
+  EXPECT_EQ(con::ReadKey(), con::kKeyDown);
+  EXPECT_EQ(con::ReadKey(), 'x');
+}
+
+TEST_F(InputTest, TypingNeverScrollsTheWindow) {
+  // A prompt on the next to last row: the line takes the row but its last cell, so that neither
+  // the echo nor Enter goes below the last row.
+  con::GotoXY(1, 1);
+  con::Write("board");
+  con::GotoXY(1, 24);
+  script->Line(std::string(200, 'z'));
+  std::string typed = con::ReadText();
+  EXPECT_EQ(typed, std::string(79, 'z'));
+  EXPECT_EQ(test::Row(1), "board");
+  EXPECT_EQ(test::Row(24), std::string(79, 'z'));
+  EXPECT_EQ(con::WhereY(), 25);
+  // The game's wipe of as many blanks as were typed fits the same cells.
+  con::GotoXY(1, 24);
+  con::Write(std::string(typed.size(), ' '));
+  EXPECT_EQ(test::Row(1), "board");
 }
 
 TEST_F(InputTest, LineInputDropsTheSecondCodeOfAnExtendedKeyReadBefore) {

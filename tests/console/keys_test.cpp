@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/background.h"
 #include "console/cp437.h"
 #include "tests/console/hear.h"
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/background.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/keys.h"
