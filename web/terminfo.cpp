@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+// What a TERMINAL is: here only a place for cur_term to point at.
+struct term {};
+
 namespace {
 
 struct Capability {
@@ -54,7 +57,8 @@ constexpr Capability kNumbers[] = {{"colors", "256"}, {"cols", "80"}, {"lines", 
 // Names that are capabilities of some kind but absent from this entry.
 constexpr const char* kOtherStrings[] = {"enacs", "smkx", "rmkx"};
 
-bool chosen = false;
+// The one entry there is; cur_term points at it while it is in use.
+TERMINAL entry;
 std::string expanded;
 
 // Expands the parameter language: %pN, %d, %c, %i, %{n}, %'c', the arithmetic and comparisons,
@@ -214,15 +218,24 @@ std::string Expand(std::string_view cap, int (&params)[9]) {
 
 extern "C" {
 
+TERMINAL* cur_term = nullptr;
+
 int setupterm(const char* term, int, int* errret) {
-  chosen = term && std::strcmp(term, "xterm-256color") == 0;
-  if (errret) *errret = chosen ? 1 : 0;
-  return chosen ? 0 : -1;
+  bool known = term && std::strcmp(term, "xterm-256color") == 0;
+  if (known) cur_term = &entry;
+  if (errret) *errret = known ? 1 : 0;
+  return known ? 0 : -1;
+}
+
+int del_curterm(TERMINAL* terminal) {
+  if (!terminal) return -1;
+  if (terminal == cur_term) cur_term = nullptr;
+  return 0;
 }
 
 char* tigetstr(const char* name) {
   for (const Capability& cap : kStrings)
-    if (std::strcmp(cap.name, name) == 0) return chosen ? const_cast<char*>(cap.value) : nullptr;
+    if (std::strcmp(cap.name, name) == 0) return cur_term ? const_cast<char*>(cap.value) : nullptr;
   for (const char* other : kOtherStrings)
     if (std::strcmp(other, name) == 0) return nullptr;
   return reinterpret_cast<char*>(-1);
@@ -230,13 +243,13 @@ char* tigetstr(const char* name) {
 
 int tigetflag(const char* name) {
   for (const char* flag : kFlags)
-    if (std::strcmp(flag, name) == 0) return chosen ? 1 : 0;
+    if (std::strcmp(flag, name) == 0) return cur_term ? 1 : 0;
   return 0;
 }
 
 int tigetnum(const char* name) {
   for (const Capability& cap : kNumbers)
-    if (std::strcmp(cap.name, name) == 0) return chosen ? std::atoi(cap.value) : -1;
+    if (std::strcmp(cap.name, name) == 0) return cur_term ? std::atoi(cap.value) : -1;
   return -2;
 }
 

@@ -6,11 +6,12 @@
 
 #include <deque>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "console/background.h"
 #include "console/console.h"
-#include "console/keys.h"
-#include "web/xterm_presenter.h"
+#include "console/keystream.h"
+#include "console/presenter.h"
 
 // The page's side (page.js): it writes bytes to the terminal and hands over what was typed.
 // clang-format off
@@ -39,15 +40,43 @@ namespace {
 
 constexpr int kCols = 80;
 constexpr int kRows = 25;
+// The page's terminal, xterm.js, is xterm-compatible; its entry is built in (web/terminfo.cpp).
+constexpr char kTerminal[] = "xterm-256color";
+// Asks the terminal for its background colour; the answer comes in with the typed bytes.
+constexpr char kBackgroundQuery[] = "\033]11;?\033\\";
+
+con::Presenter MakePresenter() {
+  con::TermCaps caps;
+  con::LoadCaps(kTerminal, caps);
+  con::GlyphSet glyphs = con::MakeGlyphs(caps, /*utf8=*/true);
+  return con::Presenter(std::move(caps), glyphs, kRows, kCols);
+}
 
 class WebBackend final : public con::Backend {
  public:
+  WebBackend() : presenter_(MakePresenter()) {
+    // The page's terminal is the program's alone and keeps no lines that scroll away: the game
+    // draws on its only screen, where the last picture stays after the end by itself.
+    first_ = presenter_.Caps().enacs;
+  }
+
   int Cols() const override { return kCols; }
   int Rows() const override { return kRows; }
 
-  void Present(const con::Window& window) override {
+  void Present(const con::Window& w) override {
     if (closed_) return;
-    Send(presenter_.Frame(window));
+    if (w.Version() == shown_version_ && !repaint_) return;
+    shown_version_ = w.Version();
+    repaint_ = false;
+    std::string out = std::move(first_);
+    first_.clear();
+    presenter_.Frame(w, out);
+    // Asked once the first frame is out, so that it never waits for the question.
+    if (!asked_background_) {
+      asked_background_ = true;
+      out += kBackgroundQuery;
+    }
+    Send(out);
   }
 
   con::KeyEvent NextKey() override {
@@ -57,17 +86,13 @@ class WebBackend final : public con::Backend {
         keys_.pop_front();
         return key;
       }
-      if (!pending_.empty()) {
-        con::Decoded d = con::DecodeKey(pending_, true);
-        // The page hands over what one key or one paste typed at once, so a sequence still
-        // unfinished when nothing more is queued is decided now (a lone ESC is the Esc key).
-        if (d.consumed == 0 && !lumano_input_queued()) d = con::DecodeKey(pending_, false);
-        if (d.consumed > 0) {
-          Take(d);
-          continue;
-        }
+      // The page hands over what one key or one paste typed at once, so a sequence still
+      // unfinished when nothing more is queued is decided now (a lone ESC is the Esc key).
+      if (stream_.Undecided()) {
+        Decode(lumano_input_queued() != 0);
+        if (!keys_.empty() || !stream_.Undecided()) continue;
       }
-      Receive(-1);
+      Receive();
     }
   }
 
@@ -80,34 +105,59 @@ class WebBackend final : public con::Backend {
   void Restore(bool keep_screen) override {
     if (closed_) return;
     closed_ = true;
-    Send(presenter_.Leave(con::Screen(), keep_screen));
+    const con::TermCaps& caps = presenter_.Caps();
+    std::string out = caps.sgr0 + caps.rmacs + caps.cnorm;
+    if (keep_screen) {
+      // The picture stays; what the page writes next goes below it.
+      const con::Window& w = con::Screen();
+      int last = w.Rows();
+      while (last > 0 && w.Row(last).empty()) --last;
+      if (last < kRows)
+        out += con::Param(caps.cup, last, 0);
+      else
+        out += con::Param(caps.cup, kRows - 1, 0) + "\r\n";
+    } else {
+      out += caps.clear;
+    }
+    Send(out);
   }
 
  private:
-  void Send(const std::string& bytes) {
+  static void Send(const std::string& bytes) {
     if (!bytes.empty()) lumano_write(bytes.data(), static_cast<int>(bytes.size()));
   }
 
-  void Receive(int timeout_ms) {
+  void Receive() {
     char buffer[256];
-    int got = lumano_wait_input(buffer, sizeof buffer, timeout_ms);
-    pending_.append(buffer, static_cast<std::size_t>(got));
+    int got = lumano_wait_input(buffer, sizeof buffer, -1);
+    stream_.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
+    Decode(true);
   }
 
-  // A decided sequence leaves the pending bytes: its keys queue up; the terminal's answer about
+  // Takes the decided sequences off the stream: their keys queue up; the terminal's answer about
   // its background tells the presenter how to draw.
-  void Take(const con::Decoded& d) {
-    pending_.erase(0, d.consumed);
-    keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
-    if (d.background.empty()) return;
-    con::Shade shade = con::ColourShade(d.background);
-    if (shade != con::Shade::kUnknown)
-      Send(presenter_.SetLight(con::Screen(), shade == con::Shade::kLight));
+  void Decode(bool more_may_follow) {
+    con::Heard heard;
+    stream_.Decode(more_may_follow, heard);
+    keys_.insert(keys_.end(), heard.keys.begin(), heard.keys.end());
+    for (const std::string& colour : heard.backgrounds) {
+      con::Shade shade = con::ColourShade(colour);
+      if (shade == con::Shade::kUnknown) continue;
+      bool on_black = shade == con::Shade::kLight;
+      if (on_black == presenter_.OnBlack()) continue;
+      presenter_.SetOnBlack(on_black);
+      repaint_ = true;
+      Present(con::Screen());
+    }
   }
 
-  XtermPresenter presenter_{kCols, kRows};
+  con::Presenter presenter_;
   bool closed_ = false;
-  std::string pending_;
+  bool repaint_ = true;
+  bool asked_background_ = false;
+  std::string first_;  // what goes before the next frame
+  std::uint64_t shown_version_ = ~0ull;
+  con::KeyStream stream_;
   std::deque<con::KeyEvent> keys_;
 };
 

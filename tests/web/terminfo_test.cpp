@@ -13,6 +13,8 @@ char* web_tigetstr(const char* name);
 int web_tigetflag(const char* name);
 int web_tigetnum(const char* name);
 char* web_tiparm(const char* cap, ...);
+int web_del_curterm(struct web_term* terminal);
+extern struct web_term* web_cur_term;
 }
 
 namespace {
@@ -66,7 +68,18 @@ TEST(BuiltInEntryOnly, KnowsNoOtherTerminal) {
   int err = 1;
   EXPECT_EQ(web_setupterm("vt100", 1, &err), -1);
   EXPECT_EQ(err, 0);
+}
+
+// The presenter copies what it needs and leaves the entry; expanding still works then.
+TEST(BuiltInEntryOnly, LeftAfterUse) {
+  int err = 0;
+  ASSERT_EQ(web_setupterm("xterm-256color", 1, &err), 0);
+  ASSERT_NE(web_cur_term, nullptr);
+  EXPECT_EQ(web_del_curterm(web_cur_term), 0);
+  EXPECT_EQ(web_cur_term, nullptr);
   EXPECT_EQ(web_tigetstr("cup"), nullptr);
+  EXPECT_EQ(web_tigetnum("colors"), -1);
+  EXPECT_EQ(std::string(web_tiparm("\033[%i%p1%d;%p2%dH", 4, 9)), "\033[5;10H");
 }
 
 }  // namespace
