@@ -3,6 +3,7 @@
 #include "console/console.h"
 
 #include <charconv>
+#include <deque>
 #include <random>
 
 #include "console/failure.h"
@@ -268,6 +269,25 @@ bool HasIdleHook() {
 }
 int IdleWakeFd() {
   return S().idle_fd;
+}
+
+// Keys from outside the terminal, kept apart from the console's state: only the backends' key
+// waits read them.
+std::deque<KeyEvent>& Injected() {
+  static std::deque<KeyEvent> keys;
+  return keys;
+}
+void InjectKey(KeyEvent key) {
+  Injected().push_back(key);
+}
+bool TakeInjectedKey(KeyEvent& key) {
+  if (Injected().empty()) return false;
+  key = Injected().front();
+  Injected().pop_front();
+  return true;
+}
+bool HasInjectedKey() {
+  return !Injected().empty();
 }
 
 }  // namespace con

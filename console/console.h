@@ -80,4 +80,11 @@ void RunIdleHook();
 bool HasIdleHook();
 int IdleWakeFd();  // -1 when there is no hook or it gave no descriptor
 
+// Keys typed somewhere else than the terminal (into the graphics window), read exactly as if
+// typed there. An idle hook puts them in; a backend's key wait takes them before the terminal's
+// own and ends its sleep when, after running the hook, one is waiting.
+void InjectKey(KeyEvent key);
+bool TakeInjectedKey(KeyEvent& key);
+bool HasInjectedKey();
+
 }  // namespace con

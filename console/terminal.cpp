@@ -200,6 +200,7 @@ class TerminalBackend final : public Backend {
 
   KeyEvent NextKey() override {
     for (;;) {
+      if (KeyEvent injected; TakeInjectedKey(injected)) return injected;
       if (!keys_.empty()) {
         KeyEvent key = keys_.front();
         keys_.pop_front();
@@ -220,8 +221,7 @@ class TerminalBackend final : public Backend {
         Take(d);
         continue;
       }
-      Await(true, 0);
-      ReadInput();
+      if (Await(true, 0)) ReadInput();
     }
   }
 
@@ -325,6 +325,7 @@ class TerminalBackend final : public Backend {
   bool Await(bool keys, std::uint64_t deadline) {
     for (;;) {
       RunIdleHook();
+      if (keys && HasInjectedKey()) return false;
       if (g_resized) HandleResize();
       int timeout = -1;
       if (deadline != 0) {

@@ -30,6 +30,7 @@ class PipeBackend final : public con::Backend {
   void Present(const con::Window&) override {}
   con::KeyEvent NextKey() override {
     for (;;) {
+      if (con::KeyEvent injected; con::TakeInjectedKey(injected)) return injected;
       if (Wait(-1)) {
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) std::exit(3);  // the test went away
@@ -62,6 +63,7 @@ class PipeBackend final : public con::Backend {
   // wakes it or `ms` ends (false); -1 waits without end.
   static bool Wait(int ms) {
     con::RunIdleHook();
+    if (con::HasInjectedKey()) return false;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {con::IdleWakeFd(), POLLIN, 0}};
     int count = fds[1].fd >= 0 ? 2 : 1;
     return poll(fds, static_cast<nfds_t>(count), Slice(ms)) > 0 && fds[0].revents != 0;
@@ -74,6 +76,8 @@ void Report(const std::string& line) {
 }
 
 void Ready(const char* dump, const char* name) {
+  // The window comes up in a process of its own meanwhile; the console goes on waiting.
+  for (int i = 0; i < 2000 && !graph::WindowShown(); ++i) con::Delay(10);
   std::ofstream out(dump, std::ios::binary | std::ios::trunc);
   for (int y = 0; y < graph::Height(); ++y) {
     for (int x = 0; x < graph::Width(); ++x) out.put(static_cast<char>(graph::PixelAt(x, y)));
