@@ -337,6 +337,11 @@ int WakeFd() {
 
 void Close() {
   State& s = S();
+  // One that did not even reach its display in the window's time is not kept for the next.
+  if (s.phase != Phase::kReady) {
+    End();
+    return;
+  }
   if (s.wanted && !Send(wire::kClose)) End();
   s.wanted = false;
   s.shown = false;

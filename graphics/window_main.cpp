@@ -376,6 +376,7 @@ int main() {
   Say(wire::kHello, static_cast<int>(wire::kMagic), static_cast<int>(wire::kVersion));
   if (!StartVideo()) return 0;
 
+  const int server = S().x11 ? graph::x11::Connect() : -1;
   bool hello = false;
   for (;;) {
     Listen(hello);
@@ -386,10 +387,14 @@ int main() {
     SDL_PumpEvents();
     SDL_Event peek;
     if (SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
-    pollfd fds[2] = {{wire::kSocketFd, POLLIN, 0}, {S().display_fd, POLLIN, 0}};
-    const nfds_t count = S().display_fd >= 0 ? 2 : 1;
+    pollfd fds[3] = {
+        {wire::kSocketFd, POLLIN, 0}, {server, POLLIN, 0}, {S().display_fd, POLLIN, 0}};
+    const nfds_t count = S().display_fd >= 0 ? 3 : 2;
     if (poll(fds, count, -1) < 0 && errno != EINTR) return 0;
     // A display connection that hung up: the window is lost, and with it this process.
-    if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) return 0;
+    for (nfds_t i = 1; i < count; ++i) {
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) return 0;
+    }
+    if (fds[1].revents & POLLIN) graph::x11::Watch();
   }
 }

@@ -62,6 +62,17 @@ Window TopLevel(Window window) {
 
 }  // namespace
 
+int Connect() {
+  if (!queries) queries = XOpenDisplay(nullptr);
+  return queries ? ConnectionNumber(queries) : -1;
+}
+
+void Watch() {
+  // Xlib's reaction to the end of the connection is the end of this process, silently (its
+  // standard error is /dev/null).
+  if (queries) XPending(queries);
+}
+
 Desk Ask() {
   Desk desk;
   if (!queries) queries = XOpenDisplay(nullptr);

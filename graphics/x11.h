@@ -21,6 +21,13 @@ struct Desk {
 // WINDOWID when it names one, else the window that was active at the first asking.
 Desk Ask();
 
+// Opens the connection of our own questions at once and returns its descriptor, which turns
+// readable when the server goes (then Watch ends the process): a server gone between two windows
+// is noticed then, not at the next window. -1 when it cannot be opened.
+int Connect();
+// Whatever made the connection readable; the end of the process when it is the server's end.
+void Watch();
+
 // Gives a not yet shown window _NET_WM_USER_TIME 0, so the window manager maps it without moving
 // the keyboard focus to it, and marks it as never taking input, so a click on it leaves the focus
 // where it is too. Does nothing for other window systems.
