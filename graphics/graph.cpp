@@ -29,11 +29,11 @@ State& S() {
 }
 
 // The console calls this while it waits and whenever the window process has something to say:
-// the window shown or gone, keys typed into it. Once no window is wanted any more (closed by the
-// player, the window process gone) the console waits on its own again.
+// the window shown or gone, keys typed into it, its end (between two windows too, so that it is
+// reaped at once). Once the window process is gone the console waits on its own again.
 void PumpWindow() {
   graph::window::Pump();
-  if (!graph::window::Wanted()) con::SetIdleHook(nullptr);
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
 }
 
 // Shows what the last drawing call changed.
@@ -42,7 +42,7 @@ void ShowChanges() {
   graph::Rect changed = s.surface.TakeChanged();
   if (!graph::window::Wanted()) return;
   graph::window::Show(s.surface, changed);
-  if (!graph::window::Wanted()) con::SetIdleHook(nullptr);
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
 }
 
 }  // namespace
@@ -107,8 +107,8 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 void CloseGraph() {
   State& s = S();
   if (!s.open) return;
-  con::SetIdleHook(nullptr);
   graph::window::Close();
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
   s.surface = graph::Surface();
   s.open = false;
 }
@@ -140,6 +140,7 @@ std::string DriverName() {
 void Shutdown() {
   CloseGraph();
   window::Stop();
+  con::SetIdleHook(nullptr);
 }
 
 }  // namespace graph

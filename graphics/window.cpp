@@ -33,6 +33,9 @@ namespace {
 // after that (a display that accepts and never answers, a stalled link); else it is ended.
 constexpr int kHelloMs = 2000;
 constexpr int kDisplayMs = 10000;
+// And a window asked for must be on the screen this soon after that (a window manager that never
+// maps it): a window process stuck on one is ended, and the next window has a new one.
+constexpr int kShownMs = 10000;
 // How long an ended window process is given to be gone before it is left to be reaped later.
 constexpr int kReapMs = 100;
 
@@ -226,7 +229,7 @@ bool Heard(const wire::Message& m) {
       if (s.phase != Phase::kDisplay || (m.a != 1 && m.a != 2)) return false;
       s.phase = Phase::kReady;
       s.driver = m.a == 1 ? "x11" : "wayland";
-      Arm(0);
+      Arm(s.wanted ? kShownMs : 0);
       return true;
     case wire::kShown:
     case wire::kClosed:
@@ -236,10 +239,12 @@ bool Heard(const wire::Message& m) {
       if (m.window != s.serial || !s.wanted) return true;
       if (m.type == wire::kShown) {
         s.shown = true;
+        Arm(0);
       } else if (m.type == wire::kClosed) {
         // Closed by the player: it stays away until the next Open.
         s.shown = false;
         s.wanted = false;
+        Arm(0);
       } else if (s.shown && m.a > 0 && m.a < 256) {
         con::InjectKey(con::KeyEvent{m.a, m.b != 0});
       }
@@ -266,7 +271,8 @@ void Pump() {
     }
   }
   std::uint64_t expired = 0;
-  if (read(s.timer, &expired, sizeof expired) > 0 && s.phase != Phase::kReady) {
+  if (read(s.timer, &expired, sizeof expired) > 0 &&
+      (s.phase != Phase::kReady || (s.wanted && !s.shown))) {
     End();  // silent too long
     return;
   }
@@ -291,6 +297,7 @@ bool Open() {
   std::memset(s.picture->pixels, 0, sizeof s.picture->pixels);
   s.picture->changed.store(wire::Pack(0, 0, wire::kWidth - 1, wire::kHeight - 1));
   if (!Send(wire::kOpen)) End();
+  if (s.phase == Phase::kReady) Arm(kShownMs);
   return s.pid >= 0;
 }
 
@@ -319,6 +326,10 @@ void Show(const Surface& surface, const Rect& changed) {
   if (old == wire::kNothing && !Send(wire::kPaint)) End();
 }
 
+bool Running() {
+  return S().pid >= 0;
+}
+
 bool Wanted() {
   return S().wanted && S().pid >= 0;
 }
@@ -343,6 +354,7 @@ void Close() {
     return;
   }
   if (s.wanted && !Send(wire::kClose)) End();
+  Arm(0);
   s.wanted = false;
   s.shown = false;
 }

@@ -18,6 +18,8 @@ void Show(const Surface& surface, const Rect& changed);
 // Hears what the window process said: the window shown or gone, keys typed into it (given to the
 // console as typed there), its end. Ends a process that broke the rules or kept silent too long.
 void Pump();
+// True while the window process runs.
+bool Running();
 // True while a window is wanted (Open without Close) and the process that shows it runs.
 bool Wanted();
 // True while the window is on the screen.
