@@ -348,8 +348,10 @@ int WakeFd() {
 
 void Close() {
   State& s = S();
-  // One that did not even reach its display in the window's time is not kept for the next.
-  if (s.phase != Phase::kReady) {
+  // One that did not even reach its display, or did not show the window, in the window's time
+  // is not kept for the next: it is stuck (a display that stopped answering), or it is slow
+  // enough to be started afresh.
+  if (s.phase != Phase::kReady || (s.wanted && !s.shown)) {
     End();
     return;
   }
