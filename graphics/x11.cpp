@@ -126,6 +126,13 @@ Desk Ask() {
     desk.frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
                   static_cast<int>(extents[2]), static_cast<int>(extents[3])};
   }
+  // Without a terminal to learn them from, a window manager's decorations are guessed on the
+  // large side: the window then stands a few pixels further in, and never off the screen.
+  long check = 0;
+  if (!desk.terminal &&
+      Cardinal(DefaultRootWindow(queries), "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1) {
+    desk.frame = {8, 8, 32, 8};
+  }
   XSync(queries, False);
   if (failed) desk.terminal.reset();
   XSetErrorHandler(before);
