@@ -168,11 +168,13 @@ bool Start() {
   posix_spawn_file_actions_adddup2(&files, memory, wire::kPictureFd);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, all;
+  // Handlers go with the exec; ignored signals would stay ignored.
+  sigset_t none, ignorable;
   sigemptyset(&none);
-  sigfillset(&all);
+  sigemptyset(&ignorable);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&ignorable, sig);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigdefault(&attributes, &ignorable);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
