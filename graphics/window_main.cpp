@@ -337,8 +337,6 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // Paint straight into a shared-memory image instead of starting OpenGL for a texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only desktop drivers, unless the player asks for one: a failed X11 connection must not fall
   // through to taking over the whole screen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
@@ -347,6 +345,9 @@ bool StartVideo() {
   if (!driver) return false;
   if (std::strcmp(driver, "x11") == 0) {
     S().x11 = true;
+    // Paint straight into a shared-memory image instead of starting OpenGL for a texture (X11
+    // has that; Wayland's window surface needs SDL's renderer).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Say(wire::kDisplay, 1);
   } else if (std::strcmp(driver, "wayland") == 0) {
     Say(wire::kDisplay, 2);
