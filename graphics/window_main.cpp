@@ -363,6 +363,9 @@ int main() {
   // Ends with the game, even while stuck on a display that never answers.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   signal(SIGPIPE, SIG_IGN);
+  // Only the socket and the picture are ours to hold; anything else the game left open stays
+  // with the game.
+  close_range(wire::kPictureFd + 1, ~0U, 0);
   struct stat given {};
   if (fstat(wire::kPictureFd, &given) != 0 ||
       static_cast<std::size_t>(given.st_size) < sizeof(wire::Picture)) {
