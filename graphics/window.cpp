@@ -6,7 +6,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
@@ -155,37 +154,38 @@ bool Start() {
   s.picture = new (mapped) wire::Picture;
   s.picture->changed.store(wire::kNothing);
 
-  // Its descriptors: the socket and the picture in their places, /dev/null for the standard ones
-  // (nothing of it reaches the terminal, and it reads nothing from there); every other one of
-  // ours is close-on-exec. A process group of its own keeps the terminal's Ctrl-C and Ctrl-Z
-  // for the game.
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  posix_spawn_file_actions_adddup2(&files, pair[1], wire::kSocketFd);
-  posix_spawn_file_actions_adddup2(&files, memory, wire::kPictureFd);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Handlers go with the exec; ignored signals would stay ignored.
-  sigset_t none, ignorable;
-  sigemptyset(&none);
-  sigemptyset(&ignorable);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&ignorable, sig);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &ignorable);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  // Started by fork and exec rather than posix_spawn: that waits until the new process has run
+  // as far as its exec, which on a loaded machine can take milliseconds; a fork returns at once.
+  // A file that is missing or cannot be run is not even tried.
   char* argv[] = {const_cast<char*>(wire::kProgramFile), nullptr};
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, path.c_str(), &files, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&files);
-  posix_spawnattr_destroy(&attributes);
+  pid_t pid = access(path.c_str(), X_OK) == 0 ? fork() : -1;
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on. Its descriptors: the socket and the picture in
+    // their places, /dev/null for the standard ones (nothing of it reaches the terminal, and it
+    // reads nothing from there); every other one of ours is close-on-exec. Handlers go with the
+    // exec, but ignored signals would stay ignored; a process group of its own keeps the
+    // terminal's Ctrl-C and Ctrl-Z for the game.
+    int null_in = open("/dev/null", O_RDONLY);
+    int null_out = open("/dev/null", O_WRONLY);
+    if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 ||
+        dup2(null_out, 2) < 0 || dup2(pair[1], wire::kSocketFd) < 0 ||
+        dup2(memory, wire::kPictureFd) < 0) {
+      _exit(127);
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+      sigaction(sig, &plain, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setpgid(0, 0);
+    execve(path.c_str(), argv, environ);
+    _exit(127);
+  }
   close(pair[1]);
   close(memory);
-  if (failed != 0) {
+  if (pid < 0) {
     close(pair[0]);
     munmap(s.picture, sizeof(wire::Picture));
     s.picture = nullptr;
