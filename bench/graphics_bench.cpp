@@ -1,11 +1,15 @@
-// Graphics window timings: InitGraph until its first frame is on the screen, and one drawing call
-// with its showing. Run by hand on a display, e.g. under `xvfb-run -s "-screen 0 1280x1024x24"`.
+// Graphics window timings: InitGraph's return, the window's first frame on the screen, and one
+// drawing call with its showing. Run by hand on a display, e.g. under `xvfb-run -s "-screen 0
+// 1280x1024x24"`.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "console/console.h"
 #include "graphics/graph.h"
 
 namespace {
@@ -26,24 +30,41 @@ void Open() {
   InitGraph(driver, mode, "");
 }
 
-// InitGraph returns once the window is mapped and its blank frame has been sent and synced with
-// the X server, so its duration is the time to the first frame shown.
-void TimeOpening() {
-  auto start = Clock::now();
-  Open();
-  double cold = Micros(Clock::now() - start);
-  std::printf("display: %s, surface %d x %d\n",
-              graph::WindowShown() ? graph::DriverName().c_str() : "none (surface alone)",
-              graph::Width(), graph::Height());
-  std::vector<double> warm;
-  for (int i = 0; i < 20; ++i) {
-    CloseGraph();
-    start = Clock::now();
-    Open();
-    warm.push_back(Micros(Clock::now() - start));
+// InitGraph returns at once; the window process then brings the window up and says so once its
+// first frame has been sent to (and synced with) the X server. The first opening starts the window
+// process, the later ones reuse it.
+void WaitForFirstFrame() {
+  for (int i = 0; i < 5000 && graph::IsOpen() && !graph::WindowShown(); ++i) {
+    pollfd wake{con::IdleWakeFd(), POLLIN, 0};
+    if (wake.fd < 0) return;
+    poll(&wake, 1, 10);
+    con::RunIdleHook();
   }
-  std::printf("InitGraph to first frame: first %.0f us (starts SDL), reopened median %.0f us\n",
-              cold, Median(warm));
+}
+
+void TimeOpening() {
+  std::vector<double> returned, framed;
+  for (int i = 0; i < 21; ++i) {
+    if (i > 0) CloseGraph();
+    auto start = Clock::now();
+    Open();
+    returned.push_back(Micros(Clock::now() - start));
+    WaitForFirstFrame();
+    framed.push_back(Micros(Clock::now() - start));
+    if (i == 0) {
+      std::printf("display: %s, surface %d x %d\n",
+                  graph::WindowShown() ? graph::DriverName().c_str() : "none (surface alone)",
+                  graph::Width(), graph::Height());
+      std::printf(
+          "first InitGraph (starts the window process): returns in %.0f us, "
+          "first frame at %.0f us\n",
+          returned[0], framed[0]);
+    }
+  }
+  returned.erase(returned.begin());
+  framed.erase(framed.begin());
+  std::printf("reopened, median of 20: InitGraph returns in %.0f us, first frame at %.0f us\n",
+              Median(returned), Median(framed));
 }
 
 void TimeCall(const char* name, const std::function<void(int)>& call) {

@@ -280,4 +280,8 @@ int IdleWakeFd() {
   return S().idle_fd;
 }
 
+void InjectKey(KeyEvent key) {
+  if (S().backend) S().backend->PushKey(key);
+}
+
 }  // namespace con

@@ -81,4 +81,9 @@ void RunIdleHook();
 bool HasIdleHook();
 int IdleWakeFd();  // -1 when there is no hook or it gave no descriptor
 
+// A key typed somewhere else than the terminal (into the graphics window), read exactly as if
+// typed there: handed to the backend (Backend::PushKey). An idle hook puts them in, and a key
+// wait in progress returns it at once.
+void InjectKey(KeyEvent key);
+
 }  // namespace con

@@ -7,15 +7,9 @@
 #include "console/console.h"
 #include "graphics/surface.h"
 #include "graphics/window.h"
+#include "graphics/window_protocol.h"
 
 namespace {
-
-// The smallest surface that holds everything the games draw (x up to 825, y up to 400).
-constexpr int kMinWidth = 826;
-constexpr int kMinHeight = 401;
-// The surface when no screen can be asked: the size SDL's offscreen display reports.
-constexpr int kHeadlessWidth = 1024;
-constexpr int kHeadlessHeight = 768;
 
 constexpr std::uint8_t kDefaultColour = 15;
 constexpr int kMaxTextSize = 10;
@@ -23,8 +17,7 @@ constexpr int kMaxTextSize = 10;
 struct State {
   bool open = false;
   bool use_window = true;
-  bool exit_hook = false;  // Shutdown registered to run at program end
-  std::string driver;
+  bool exit_hook = false;  // the window process ended at program end
   graph::Surface surface;
   std::uint8_t colour = kDefaultColour;
   int text_size = 1;
@@ -35,20 +28,21 @@ State& S() {
   return state;
 }
 
-// The console calls this while it waits, so the window keeps answering its window manager.
-// Once the window is gone (closed, killed, its display lost) the console waits on its own again.
+// The console calls this while it waits and whenever the window process has something to say:
+// the window shown or gone, keys typed into it, its end (between two windows too, so that it is
+// reaped at once). Once the window process is gone the console waits on its own again.
 void PumpWindow() {
-  graph::window::Pump(S().surface);
-  if (!graph::window::IsOpen()) con::SetIdleHook(nullptr);
+  graph::window::Pump();
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
 }
 
 // Shows what the last drawing call changed.
 void ShowChanges() {
   State& s = S();
   graph::Rect changed = s.surface.TakeChanged();
-  if (!graph::window::IsOpen()) return;
+  if (!graph::window::Wanted()) return;
   graph::window::Show(s.surface, changed);
-  if (!graph::window::IsOpen()) con::SetIdleHook(nullptr);
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
 }
 
 }  // namespace
@@ -59,30 +53,22 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view font_d
   State& s = S();
   if (s.open) CloseGraph();
 
-  int width = kHeadlessWidth, height = kHeadlessHeight;
-  bool desktop = s.use_window && graph::window::Start();
-  if (desktop) {
-    if (!s.exit_hook) {
-      // An ordinary end of the program, or one by a runtime error, takes the window down too.
-      // Only the window side runs then: the console may already be gone.
-      std::atexit([] { graph::window::Stop(); });
-      s.exit_hook = true;
-    }
-    graph::window::Size size = graph::window::DesktopSize();
-    width = std::max(size.width, kMinWidth);
-    height = std::max(size.height, kMinHeight);
-  }
-  s.surface = graph::Surface(width, height);
+  // One size everywhere: the window scales the picture to fit, so the surface never depends on
+  // the screen and opening never waits to ask it.
+  s.surface = graph::Surface(graph::wire::kWidth, graph::wire::kHeight);
+  s.surface.TakeChanged();  // blank, as the window's picture starts
   s.colour = kDefaultColour;
   s.text_size = 1;
   s.open = true;
-  s.driver.clear();
   mode = 0;
 
-  if (desktop && graph::window::Open(s.surface)) {
-    s.driver = graph::window::DriverName();
-    s.surface.TakeChanged();  // opening painted all of it
-    // The console's waits sleep until a key or a window event (or the wait's end) then.
+  if (s.use_window && graph::window::Open()) {
+    if (!s.exit_hook) {
+      // An ordinary end of the program, or one by a runtime error, takes the window down too.
+      std::atexit([] { graph::window::Stop(); });
+      s.exit_hook = true;
+    }
+    // The console's waits sleep until a key, the window process speaking, or the wait's end.
     con::SetIdleHook(PumpWindow, graph::window::WakeFd());
   }
 }
@@ -121,10 +107,9 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 void CloseGraph() {
   State& s = S();
   if (!s.open) return;
-  con::SetIdleHook(nullptr);
   graph::window::Close();
+  if (!graph::window::Running()) con::SetIdleHook(nullptr);
   s.surface = graph::Surface();
-  s.driver.clear();
   s.open = false;
 }
 
@@ -146,15 +131,16 @@ void UseWindow(bool allowed) {
   S().use_window = allowed;
 }
 bool WindowShown() {
-  return S().open && window::IsOpen();
+  return S().open && window::Shown();
 }
 std::string DriverName() {
-  return S().open ? S().driver : "";
+  return S().open && window::Wanted() ? window::DriverName() : "";
 }
 
 void Shutdown() {
   CloseGraph();
   window::Stop();
+  con::SetIdleHook(nullptr);
 }
 
 }  // namespace graph

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Opens the graph: a blank surface (every pixel colour 0) as large as the screen allows, shown in a
-// maximized window when a display is there; drawing colour 15, text font 0, direction 0, size 1.
+// Opens the graph: a blank surface of 826 x 401 (every pixel colour 0), shown in a window beside
+// the console when a display is there, scaled to fit it; drawing colour 15, text font 0,
+// direction 0, size 1. Returns at once: the window comes up meanwhile, in a process of its own.
 // `driver` 0 asks for detection and is left as it is; `mode` is set to 0, the one mode there is.
 // `font_dir` is not used: the font is built in. Opening an open graph starts it afresh.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view font_dir);
@@ -36,12 +37,13 @@ int Height();
 int PixelAt(int x, int y);
 // false: never open a real window, only the surface (for tests). Default true.
 void UseWindow(bool allowed);
-// True while a real window shows the graph (false for the surface alone, or once the player has
-// closed the window).
+// True while a real window shows the graph: false for the surface alone, before the window process
+// has it on the screen, and once the player closed it or the window process ended.
 bool WindowShown();
-// The SDL video driver showing the graph ("x11", "wayland"); "" for the surface alone or closed.
+// The SDL video driver the window process reached ("x11", "wayland"); "" for the surface alone
+// or closed.
 std::string DriverName();
-// Closes the graph if open and stops SDL. Safe at any time, also more than once.
+// Closes the graph if open and ends the window process. Safe at any time, also more than once.
 void Shutdown();
 
 }  // namespace graph

@@ -1,143 +1,371 @@
-// Loads the window module next to the program at the first window wanted and forwards to its table.
+// The game's side of the window process: starting it, the shared picture, the socket, its end.
 #include "graphics/window.h"
 
-#include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <link.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
+#include <sys/epoll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <vector>
 
-#include "graphics/window_module.h"
+#include "console/console.h"
+#include "graphics/window_protocol.h"
+
+extern char** environ;
 
 namespace graph::window {
 namespace {
 
-const LumanoWindowTable* table = nullptr;
-bool tried = false;
+// A window process must say hello this soon after its start, and reach its display this soon
+// after that (a display that accepts and never answers, a stalled link); else it is ended.
+constexpr int kHelloMs = 2000;
+constexpr int kDisplayMs = 10000;
+// And a window asked for must be on the screen this soon after that (a window manager that never
+// maps it): a window process stuck on one is ended, and the next window has a new one.
+constexpr int kShownMs = 10000;
+// How long an ended window process is given to be gone before it is left to be reaped later.
+constexpr int kReapMs = 100;
 
-// The module is the program's own part: only the one beside the real program file is loaded, never
-// one found on a library path.
-std::string ModulePath() {
+enum class Phase { kNone, kHello, kDisplay, kReady };
+
+struct State {
+  Phase phase = Phase::kNone;
+  pid_t pid = -1;
+  int socket = -1;
+  int pidfd = -1;
+  int timer = -1;
+  int wake = -1;  // epoll over the three above
+  wire::Picture* picture = nullptr;
+  std::string driver;
+  int serial = 0;       // of the last window asked for
+  bool wanted = false;  // a window asked for and not closed since
+  bool shown = false;
+  std::vector<pid_t> unreaped;  // ended, not yet gone
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Descriptors of ours stay above the standard three and the two the window process is given, so
+// that placing them there never meets one of them.
+int Lifted(int fd) {
+  if (fd < 0 || fd > wire::kPictureFd) return fd;
+  int lifted = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return lifted;
+}
+
+void Arm(int ms) {
+  itimerspec when{};
+  when.it_value.tv_sec = ms / 1000;
+  when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  timerfd_settime(S().timer, 0, &when, nullptr);
+}
+
+bool Send(wire::Type type, int a = 0, int b = 0) {
+  State& s = S();
+  if (s.socket < 0) return false;
+  wire::Message message{type, a, b, s.serial};
+  // A full socket drops the message: the shared picture carries what changed, and the window
+  // process reads it in full the next time it reads any of it.
+  ssize_t sent = send(s.socket, &message, sizeof message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return sent == static_cast<ssize_t>(sizeof message) || (sent < 0 && errno == EAGAIN);
+}
+
+void ReapEnded() {
+  State& s = S();
+  std::erase_if(s.unreaped, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// The window process is gone or made to go: the window ends as when the player closes it.
+void End() {
+  State& s = S();
+  if (s.pid < 0) return;
+  kill(s.pid, SIGKILL);
+  bool gone = false;
+  if (s.pidfd >= 0) {
+    pollfd exited{s.pidfd, POLLIN, 0};
+    gone = poll(&exited, 1, kReapMs) > 0;
+  }
+  if (!gone || waitpid(s.pid, nullptr, WNOHANG) == 0) s.unreaped.push_back(s.pid);
+  CloseFd(s.socket);
+  CloseFd(s.pidfd);
+  CloseFd(s.timer);
+  CloseFd(s.wake);
+  if (s.picture) munmap(s.picture, sizeof(wire::Picture));
+  s.picture = nullptr;
+  s.pid = -1;
+  s.phase = Phase::kNone;
+  s.driver.clear();
+  s.shown = false;
+  s.wanted = false;
+}
+
+// The window process beside the real program file: it is the program's own part, never one found
+// on a search path.
+std::string ProgramPath() {
   char exe[PATH_MAX];
   if (!realpath("/proc/self/exe", exe)) return "";
   std::string path = exe;
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1) + kLumanoWindowFile;
+  return path.substr(0, slash + 1) + wire::kProgramFile;
 }
 
-// A module file cut short (a copy broken off, a full disk) has the loader map pages past its end,
-// and reading them ends the program with SIGBUS: every loaded segment must lie inside the file.
-bool Whole(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat file {};
-  ElfW(Ehdr) header{};
-  bool whole = fstat(fd, &file) == 0 &&
-               pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-               std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-               header.e_phentsize == sizeof(ElfW(Phdr));
-  const auto size = static_cast<std::uint64_t>(file.st_size);
-  for (int i = 0; whole && i < header.e_phnum; ++i) {
-    ElfW(Phdr) segment;
-    const std::uint64_t at = header.e_phoff + static_cast<std::uint64_t>(i) * sizeof segment;
-    whole = at <= size && pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) ==
-                              static_cast<ssize_t>(sizeof segment);
-    if (whole && segment.p_type == PT_LOAD) {
-      whole = segment.p_filesz <= size && segment.p_offset <= size - segment.p_filesz;
+bool Start() {
+  State& s = S();
+  ReapEnded();
+  std::string path = ProgramPath();
+  if (path.empty()) return false;
+
+  int memory = Lifted(memfd_create("lumano-picture", MFD_CLOEXEC));
+  if (memory < 0) return false;
+  void* mapped = MAP_FAILED;
+  if (ftruncate(memory, sizeof(wire::Picture)) == 0) {
+    mapped = mmap(nullptr, sizeof(wire::Picture), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+  }
+  int pair[2] = {-1, -1};
+  if (mapped == MAP_FAILED || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+    if (mapped != MAP_FAILED) munmap(mapped, sizeof(wire::Picture));
+    close(memory);
+    return false;
+  }
+  pair[0] = Lifted(pair[0]);
+  pair[1] = Lifted(pair[1]);
+  s.picture = new (mapped) wire::Picture;
+  s.picture->changed.store(wire::kNothing);
+
+  // Started by fork and exec rather than posix_spawn: that waits until the new process has run
+  // as far as its exec, which on a loaded machine can take milliseconds; a fork returns at once.
+  // A file that is missing or cannot be run is not even tried.
+  char* argv[] = {const_cast<char*>(wire::kProgramFile), nullptr};
+  pid_t pid = access(path.c_str(), X_OK) == 0 ? fork() : -1;
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on. Its descriptors: the socket and the picture in
+    // their places, /dev/null for the standard ones (nothing of it reaches the terminal, and it
+    // reads nothing from there); every other one of ours is close-on-exec. Handlers go with the
+    // exec, but ignored signals would stay ignored; a process group of its own keeps the
+    // terminal's Ctrl-C and Ctrl-Z for the game.
+    int null_in = open("/dev/null", O_RDONLY);
+    int null_out = open("/dev/null", O_WRONLY);
+    if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 ||
+        dup2(null_out, 2) < 0 || dup2(pair[1], wire::kSocketFd) < 0 ||
+        dup2(memory, wire::kPictureFd) < 0) {
+      _exit(127);
     }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+      sigaction(sig, &plain, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setpgid(0, 0);
+    execve(path.c_str(), argv, environ);
+    _exit(127);
   }
-  close(fd);
-  return whole;
-}
-
-const LumanoWindowTable* Load() {
-  if (tried) return table;
-  tried = true;
-  std::string path = ModulePath();
-  if (path.empty() || !Whole(path)) return nullptr;
-  // Kept loaded for the rest of the run: its exit handling may still be called at program end.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  // The entry point's type comes from the header both sides are built with.
-  auto entry =
-      reinterpret_cast<decltype(&lumano_window_table)>(dlsym(handle, "lumano_window_table"));
-  const LumanoWindowTable* found = entry ? entry(kLumanoWindowAbi) : nullptr;
-  if (!found || found->abi != kLumanoWindowAbi || found->size != sizeof(LumanoWindowTable)) {
-    dlclose(handle);
-    return nullptr;
+  close(pair[1]);
+  close(memory);
+  if (pid < 0) {
+    close(pair[0]);
+    munmap(s.picture, sizeof(wire::Picture));
+    s.picture = nullptr;
+    return false;
   }
-  table = found;
-  return table;
+
+  s.pid = pid;
+  s.socket = pair[0];
+  fcntl(s.socket, F_SETFL, fcntl(s.socket, F_GETFL) | O_NONBLOCK);
+  s.pidfd = Lifted(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  s.timer = Lifted(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+  s.wake = Lifted(epoll_create1(EPOLL_CLOEXEC));
+  if (s.timer < 0 || s.wake < 0) {
+    End();
+    return false;
+  }
+  for (int fd : {s.socket, s.pidfd, s.timer}) {
+    if (fd < 0) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(s.wake, EPOLL_CTL_ADD, fd, &event);
+  }
+  s.phase = Phase::kHello;
+  Arm(kHelloMs);
+  Send(wire::kHello, static_cast<int>(wire::kMagic), static_cast<int>(wire::kVersion));
+  return true;
 }
 
-bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-LumanoPicture Picture(const Surface& surface) {
-  return {surface.Width() > 0 ? surface.Row(0) : nullptr, surface.Width(), surface.Height()};
+// One message from the window process; false when it broke the rules.
+bool Heard(const wire::Message& m) {
+  State& s = S();
+  switch (m.type) {
+    case wire::kHello:
+      if (s.phase != Phase::kHello || m.a != static_cast<int>(wire::kMagic) ||
+          m.b != static_cast<int>(wire::kVersion)) {
+        return false;
+      }
+      s.phase = Phase::kDisplay;
+      Arm(kDisplayMs);
+      return true;
+    case wire::kDisplay:
+      if (s.phase != Phase::kDisplay || (m.a != 1 && m.a != 2)) return false;
+      s.phase = Phase::kReady;
+      s.driver = m.a == 1 ? "x11" : "wayland";
+      Arm(s.wanted ? kShownMs : 0);
+      return true;
+    case wire::kShown:
+    case wire::kClosed:
+    case wire::kKey:
+      if (s.phase != Phase::kReady) return false;
+      // About a window already closed: nothing to do.
+      if (m.window != s.serial || !s.wanted) return true;
+      if (m.type == wire::kShown) {
+        s.shown = true;
+        Arm(0);
+      } else if (m.type == wire::kClosed) {
+        // Closed by the player: it stays away until the next Open.
+        s.shown = false;
+        s.wanted = false;
+        Arm(0);
+      } else if (s.shown && m.a > 0 && m.a < 256) {
+        con::InjectKey(con::KeyEvent{m.a, m.b != 0});
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
-bool Start() {
-  // Without a named display there is nothing to show on: the module is not even loaded.
-  if (!table && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return false;
-  const LumanoWindowTable* t = Load();
-  return t && t->start();
+void Pump() {
+  State& s = S();
+  if (s.pid < 0) return;
+  for (;;) {
+    wire::Message message{};
+    ssize_t got = recv(s.socket, &message, sizeof message, MSG_DONTWAIT | MSG_TRUNC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) break;
+    // Its end (end of file, an error), or something that is no message of ours.
+    if (got != static_cast<ssize_t>(sizeof message) || !Heard(message)) {
+      End();
+      return;
+    }
+  }
+  std::uint64_t expired = 0;
+  if (read(s.timer, &expired, sizeof expired) > 0 &&
+      (s.phase != Phase::kReady || (s.wanted && !s.shown))) {
+    End();  // silent too long
+    return;
+  }
+  if (s.pidfd >= 0) {
+    pollfd exited{s.pidfd, POLLIN, 0};
+    if (poll(&exited, 1, 0) > 0) End();
+  }
 }
 
-Size DesktopSize() {
-  Size size;
-  if (table) table->desktop_size(&size.width, &size.height);
-  return size;
-}
-
-std::string DriverName() {
-  return table ? table->driver_name() : "";
-}
-
-bool Open(const Surface& surface) {
-  if (!table) return false;
-  LumanoPicture picture = Picture(surface);
-  return table->open(&picture);
-}
-
-bool IsOpen() {
-  return table && table->is_open();
+bool Open() {
+  State& s = S();
+  Pump();  // what came since the last window, its end among it
+  if (s.pid < 0) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) return false;
+    if (!Start()) return false;
+  }
+  ++s.serial;
+  s.wanted = true;
+  s.shown = false;
+  std::memset(s.picture->pixels, 0, sizeof s.picture->pixels);
+  s.picture->changed.store(wire::Pack(0, 0, wire::kWidth - 1, wire::kHeight - 1));
+  if (!Send(wire::kOpen)) End();
+  if (s.phase == Phase::kReady) Arm(kShownMs);
+  return s.pid >= 0;
 }
 
 void Show(const Surface& surface, const Rect& changed) {
-  if (!table) return;
-  LumanoPicture picture = Picture(surface);
-  LumanoArea area{changed.x0, changed.y0, changed.x1, changed.y1};
-  table->show(&picture, &area);
+  State& s = S();
+  if (!s.wanted || changed.Empty()) return;
+  const int x0 = std::max(changed.x0, 0), y0 = std::max(changed.y0, 0);
+  const int x1 = std::min({changed.x1, surface.Width() - 1, wire::kWidth - 1});
+  const int y1 = std::min({changed.y1, surface.Height() - 1, wire::kHeight - 1});
+  if (x0 > x1 || y0 > y1) return;
+  for (int y = y0; y <= y1; ++y) {
+    std::memcpy(s.picture->pixels + static_cast<std::size_t>(y) * wire::kWidth + x0,
+                surface.Row(y) + x0, static_cast<std::size_t>(x1 - x0 + 1));
+  }
+  // Widened to take in this change; a wake-up only when nothing was waiting to be read, since
+  // otherwise one is on its way already.
+  std::uint64_t old = s.picture->changed.load();
+  std::uint64_t widened;
+  do {
+    widened =
+        old == wire::kNothing
+            ? wire::Pack(x0, y0, x1, y1)
+            : wire::Pack(std::min(wire::Field(old, 0), x0), std::min(wire::Field(old, 1), y0),
+                         std::max(wire::Field(old, 2), x1), std::max(wire::Field(old, 3), y1));
+  } while (!s.picture->changed.compare_exchange_weak(old, widened));
+  if (old == wire::kNothing && !Send(wire::kPaint)) End();
 }
 
-void Pump(const Surface& surface) {
-  if (!table) return;
-  LumanoPicture picture = Picture(surface);
-  table->pump(&picture);
+bool Running() {
+  return S().pid >= 0;
+}
+
+bool Wanted() {
+  return S().wanted && S().pid >= 0;
+}
+
+bool Shown() {
+  return Wanted() && S().shown;
+}
+
+std::string DriverName() {
+  return S().pid >= 0 ? S().driver : "";
 }
 
 int WakeFd() {
-  return table ? table->wake_fd() : -1;
+  return S().wake;
 }
 
 void Close() {
-  if (table) table->close();
+  State& s = S();
+  // One that did not even reach its display, or did not show the window, in the window's time
+  // is not kept for the next: it is stuck (a display that stopped answering), or it is slow
+  // enough to be started afresh.
+  if (s.phase != Phase::kReady || (s.wanted && !s.shown)) {
+    End();
+    return;
+  }
+  if (s.wanted && !Send(wire::kClose)) End();
+  Arm(0);
+  s.wanted = false;
+  s.shown = false;
 }
 
 void Stop() {
-  if (table) table->stop();
+  End();
+  ReapEnded();
 }
 
 }  // namespace graph::window

@@ -1,4 +1,5 @@
-// The desktop window that shows a surface, reached through the window module loaded on first use.
+// The desktop window that shows the surface, run by the window process (lumano-window) beside the
+// game: started on first use, fed through shared memory, never waited for.
 #pragma once
 
 #include <string>
@@ -7,34 +8,28 @@
 
 namespace graph::window {
 
-struct Size {
-  int width = 0, height = 0;
-};
-
-// Loads the window module (once) and starts SDL video if it is not running yet. False when there
-// is no usable display: no X or Wayland display named, the module or its libraries missing or
-// not loadable, SDL cannot reach the display, or it falls back to an offscreen or dummy driver.
-// After a lost display connection the display is asked afresh.
-bool Start();
-// The usable desktop area (the screen without panels and docks). Needs Start().
-Size DesktopSize();
-// The SDL video driver in use; "" when SDL is not running.
-std::string DriverName();
-
-// Opens a window showing `surface`, maximized and without taking the keyboard focus. False if the
-// window cannot be created; the surface then stands alone.
-bool Open(const Surface& surface);
-// False once the player closed the window or its connection was lost.
-bool IsOpen();
-// Shows the part of `surface` inside `changed`.
+// Asks for a window showing a blank picture. Starts the window process first when none runs and
+// a display is named; returns at once either way, the window comes when the process has it.
+// False when no window can come (no display named, the window process not startable).
+bool Open();
+// Copies the part of `surface` inside `changed` into the shared picture and lets the window
+// process know. Never waits: the window process takes the union of what changed when it can.
 void Show(const Surface& surface, const Rect& changed);
-// Handles every window event already arrived: repaints what was uncovered and drops the window
-// when the player closes it or its connection is lost. Reads no keys.
-void Pump(const Surface& surface);
-// Becomes readable when window events arrive; -1 when there is no such descriptor.
+// Hears what the window process said: the window shown or gone, keys typed into it (given to the
+// console as typed there), its end. Ends a process that broke the rules or kept silent too long.
+void Pump();
+// True while the window process runs.
+bool Running();
+// True while a window is wanted (Open without Close) and the process that shows it runs.
+bool Wanted();
+// True while the window is on the screen.
+bool Shown();
+// "x11" or "wayland" once the display answered; "" otherwise.
+std::string DriverName();
+// Readable whenever Pump has something to do; -1 without a window process.
 int WakeFd();
 void Close();
-// Closes the window and stops SDL.
+// Ends the window process.
 void Stop();
 
 }  // namespace graph::window

@@ -1,4 +1,5 @@
-// X11 details that SDL does not cover, kept apart so Xlib's macros stay out of the other files.
+// X11 details of the window process that SDL does not cover, kept apart so Xlib's macros stay out
+// of the other files.
 #include "graphics/x11.h"
 
 #include <SDL.h>
@@ -8,39 +9,135 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
-#include <atomic>
-#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 
-namespace graph::window {
+namespace graph::x11 {
 namespace {
 
-std::atomic<bool> lost{false};
-// The connection SDL's windows use, once one was opened; null after SDL let go of it.
-Display* watched = nullptr;
+Display* queries = nullptr;  // the connection of our own questions
+bool asked_before = false;
+Window terminal = None;
 
-// Xlib's default prints "XIO: fatal IO error" on standard error, which is the player's terminal.
-int QuietIoError(Display*) {
-  lost = true;
+// A window that went meanwhile answers with an error; Xlib's default (and SDL's) ends the
+// process on one. Questions are asked under this handler instead.
+bool failed = false;
+int NoteError(Display*, XErrorEvent*) {
+  failed = true;
   return 0;
 }
 
-// Where a lost connection during a Guarded call goes back to; armed only while one runs.
-std::jmp_buf escape;
-bool armed = false;
-
-// Xlib's default ends the program. Returning instead leaves the connection marked broken, so
-// later Xlib calls on it return at once; the window module then makes none. Inside a wait for an
-// event that loops until one comes, returning would only start the loop again, for ever: there
-// the call is left at once.
-void KeepRunning(Display*, void*) {
-  lost = true;
-  if (armed) {
-    armed = false;
-    std::longjmp(escape, 1);
+long Cardinal(Window window, const char* name, long* values, int count) {
+  Atom atom = XInternAtom(queries, name, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long got = 0;
+  if (XGetWindowProperty(queries, window, atom, 0, count, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
+      data && format == 32) {
+    for (unsigned long i = 0; i < items && i < static_cast<unsigned long>(count); ++i) {
+      values[i] = reinterpret_cast<long*>(data)[i];
+    }
+    got = static_cast<long>(items);
   }
+  if (data) XFree(data);
+  return got;
+}
+
+// The window's ancestor that is a child of the root: the window manager's frame around it (or
+// the window itself without one).
+Window TopLevel(Window window) {
+  for (int depth = 0; depth < 64 && window != None; ++depth) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(queries, window, &root, &parent, &children, &count) || failed) return None;
+    if (children) XFree(children);
+    if (parent == root || parent == None) return window;
+    window = parent;
+  }
+  return None;
 }
 
 }  // namespace
+
+int Connect() {
+  if (!queries) queries = XOpenDisplay(nullptr);
+  return queries ? ConnectionNumber(queries) : -1;
+}
+
+void Watch() {
+  // Xlib's reaction to the end of the connection is the end of this process, silently (its
+  // standard error is /dev/null).
+  if (queries) XPending(queries);
+}
+
+Desk Ask() {
+  Desk desk;
+  if (!queries) queries = XOpenDisplay(nullptr);
+  if (!queries) return desk;
+  XErrorHandler before = XSetErrorHandler(NoteError);
+  failed = false;
+
+  const int screen = DefaultScreen(queries);
+  const int mm = DisplayWidthMM(queries, screen);
+  if (mm > 0) desk.dpi = static_cast<int>(DisplayWidth(queries, screen) * 254L / (mm * 10L));
+
+  if (!asked_before) {
+    asked_before = true;
+    const char* named = std::getenv("WINDOWID");
+    if (named && *named) terminal = static_cast<Window>(std::strtoul(named, nullptr, 0));
+    XWindowAttributes attributes;
+    if (terminal != None && (!XGetWindowAttributes(queries, terminal, &attributes) || failed)) {
+      terminal = None;
+    }
+    failed = false;
+    if (terminal == None) {
+      long active = 0;
+      if (Cardinal(DefaultRootWindow(queries), "_NET_ACTIVE_WINDOW", &active, 1) == 1) {
+        terminal = static_cast<Window>(active);
+      }
+    }
+  }
+
+  Window top = terminal != None ? TopLevel(terminal) : None;
+  XWindowAttributes attributes;
+  if (top != None && XGetWindowAttributes(queries, top, &attributes) && !failed &&
+      attributes.map_state == IsViewable) {
+    Window child = None;
+    int x = 0, y = 0;
+    XTranslateCoordinates(queries, top, attributes.root, 0, 0, &x, &y, &child);
+    const int border = attributes.border_width;
+    desk.terminal = layout::Box{x - border, y - border, attributes.width + 2 * border,
+                                attributes.height + 2 * border};
+    // The decorations are on the client, which lies somewhere between the terminal's widget and
+    // its frame.
+    long extents[4] = {0, 0, 0, 0};
+    for (Window w = terminal; w != None && !failed;) {
+      if (Cardinal(w, "_NET_FRAME_EXTENTS", extents, 4) == 4) break;
+      if (w == top) break;
+      Window root = None, parent = None, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(queries, w, &root, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      w = parent;
+    }
+    desk.frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
+                  static_cast<int>(extents[2]), static_cast<int>(extents[3])};
+  }
+  // Without a terminal to learn them from, a window manager's decorations are guessed on the
+  // large side: the window then stands a few pixels further in, and never off the screen.
+  long check = 0;
+  if (!desk.terminal &&
+      Cardinal(DefaultRootWindow(queries), "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1) {
+    desk.frame = {8, 8, 32, 8};
+  }
+  XSync(queries, False);
+  if (failed) desk.terminal.reset();
+  XSetErrorHandler(before);
+  return desk;
+}
 
 void MarkNotUserActivated(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -53,8 +150,8 @@ void MarkNotUserActivated(SDL_Window* window) {
   XChangeProperty(display, info.info.x11.window, user_time, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&zero), 1);
 
-  // The window reads no keys, so it never asks for the focus either, not even when clicked: the
-  // player's typing stays with the console.
+  // The window never asks for the focus, not even when clicked: the player's typing stays with
+  // the console.
   if (XWMHints* hints = XGetWMHints(display, info.info.x11.window)) {
     hints->flags |= InputHint;
     hints->input = False;
@@ -66,17 +163,18 @@ void MarkNotUserActivated(SDL_Window* window) {
   XSetWMProtocols(display, info.info.x11.window, protocols, 2);
 }
 
-bool ShowKeepingFocus(SDL_Window* window) {
+void ShowKeepingFocus(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    return Guarded(SDL_ShowWindow, window);
+    SDL_ShowWindow(window);
+    return;
   }
   Display* display = info.info.x11.display;
   Window before = None;
   int revert = RevertToNone;
   XGetInputFocus(display, &before, &revert);
-  if (!Guarded(SDL_ShowWindow, window)) return false;
+  SDL_ShowWindow(window);
   Window now = None;
   int now_revert = RevertToNone;
   XGetInputFocus(display, &now, &now_revert);
@@ -84,67 +182,26 @@ bool ShowKeepingFocus(SDL_Window* window) {
     XSetInputFocus(display, before, revert, CurrentTime);
     XFlush(display);
   }
-  return !lost;
 }
 
-void QuietConnectionErrors() {
-  XSetIOErrorHandler(QuietIoError);
-}
-
-int WatchConnection(Display* display) {
-  // SDL sets handlers of its own as it starts; these must be the ones in force.
-  XSetIOErrorHandler(QuietIoError);
-  XSetIOErrorExitHandler(display, KeepRunning, nullptr);
-  watched = display;
-  return ConnectionNumber(display);
-}
-
-bool StillConnected() {
-  if (watched && !lost) XSync(watched, False);
-  return !lost;
-}
-
-void QueueUnmapped(SDL_Window* window) {
+int EventDescriptor(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XEvent event{};
-  event.xunmap.type = UnmapNotify;
-  event.xunmap.display = info.info.x11.display;
-  event.xunmap.event = info.info.x11.window;
-  event.xunmap.window = info.info.x11.window;
-  XPutBackEvent(info.info.x11.display, &event);
+  if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+  if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  if (info.subsystem == SDL_SYSWM_WAYLAND && info.info.wl.display) {
+    // Already loaded by SDL: looked up there, never loaded anew.
+    void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!client) return -1;
+    using GetFd = int (*)(wl_display*);
+    auto get_fd = reinterpret_cast<GetFd>(dlsym(client, "wl_display_get_fd"));
+    int fd = get_fd ? get_fd(info.info.wl.display) : -1;
+    dlclose(client);
+    return fd;
+  }
+#endif
+  return -1;
 }
 
-bool Guarded(void (*call)(SDL_Window*), SDL_Window* window) {
-  // Only C frames of SDL and Xlib lie between here and the handler: nothing is skipped that
-  // would need unwinding.
-  if (setjmp(escape) != 0) return false;
-  armed = true;
-  call(window);
-  armed = false;
-  return true;
-}
-
-void ForgetConnection() {
-  lost = false;
-  watched = nullptr;
-}
-
-bool ConnectionLost() {
-  return lost;
-}
-
-}  // namespace graph::window
-
-// SDL opens connections of its own beside the one its windows use (one only to wake its event
-// wait), and closes them all when it stops: on a server that is gone, each would end the program
-// through Xlib's default exit handler. Every connection the module's libraries open is made here,
-// since the module comes first in their symbol lookup, and gets the handler that keeps running.
-extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const char* name) {
-  using Open = Display* (*)(const char*);
-  static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
-  Display* display = open ? open(name) : nullptr;
-  if (display) XSetIOErrorExitHandler(display, graph::window::KeepRunning, nullptr);
-  return display;
-}
+}  // namespace graph::x11

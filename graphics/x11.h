@@ -1,39 +1,43 @@
-// X11 details that SDL does not cover, kept apart so Xlib's macros stay out of the other files.
+// X11 details of the window process that SDL does not cover, kept apart so Xlib's macros stay out
+// of the other files.
 #pragma once
 
+#include <optional>
+
+#include "graphics/layout.h"
+
 struct SDL_Window;
-struct _XDisplay;
 
-namespace graph::window {
+namespace graph::x11 {
 
-// Gives a not yet shown X11 window _NET_WM_USER_TIME 0, so the window manager maps it without
-// moving the keyboard focus to it, and marks it as never taking input, so a click on it leaves the
-// focus where it is too. Does nothing for other window systems.
+// What the desktop says about where the window may go.
+struct Desk {
+  std::optional<layout::Box> terminal;  // the terminal's frame on the screen
+  layout::Frame frame;                  // the terminal's decorations: the window gets the same
+  int dpi = 96;
+};
+
+// Asks the X server (a connection of its own, opened on first use) for the terminal's window:
+// WINDOWID when it names one, else the window that was active at the first asking.
+Desk Ask();
+
+// Opens the connection of our own questions at once and returns its descriptor, which turns
+// readable when the server goes (then Watch ends the process): a server gone between two windows
+// is noticed then, not at the next window. -1 when it cannot be opened.
+int Connect();
+// Whatever made the connection readable; the end of the process when it is the server's end.
+void Watch();
+
+// Gives a not yet shown window _NET_WM_USER_TIME 0, so the window manager maps it without moving
+// the keyboard focus to it, and marks it as never taking input, so a click on it leaves the focus
+// where it is too. Does nothing for other window systems.
 void MarkNotUserActivated(SDL_Window* window);
 
-// Shows the window (SDL_ShowWindow, Guarded) and gives the keyboard focus back to where it was
-// if SDL moved it to the window, as SDL does when there is no window manager. False when the
-// connection was lost meanwhile.
-bool ShowKeepingFocus(SDL_Window* window);
+// Shows the window and gives the keyboard focus back to where it was if SDL moved it to the
+// window, as SDL does when there is no window manager.
+void ShowKeepingFocus(SDL_Window* window);
 
-// Xlib's report of a lost connection goes nowhere instead of to standard error (the terminal).
-void QuietConnectionErrors();
-// From now on a lost connection of `display` (the server gone, the client killed) does not end
-// the program: Xlib only notes it, and ConnectionLost() turns true until ForgetConnection().
-// Returns the connection's socket, readable when events arrive.
-int WatchConnection(_XDisplay* display);
-bool ConnectionLost();
-// A round trip on the watched connection: false when its server is gone, which is noticed so
-// even while no window was open to hear of it.
-bool StillConnected();
-// Runs an SDL call that may wait for the window's map or unmap event: Xlib's wait for an event
-// never ends once the connection is lost (the server gone, or a window manager that never maps
-// the window and then the server gone). A loss during the call leaves it at once: false then.
-bool Guarded(void (*call)(SDL_Window*), SDL_Window* window);
-// For a new connection, once SDL has let go of the watched one.
-void ForgetConnection();
-// Puts an unmapping of the window in Xlib's event queue, where a lost connection still answers
-// from: SDL waits for one when it destroys a shown window.
-void QueueUnmapped(SDL_Window* window);
+// The descriptor the window's events arrive on (X11 or Wayland); -1 if unknown.
+int EventDescriptor(SDL_Window* window);
 
-}  // namespace graph::window
+}  // namespace graph::x11

@@ -92,17 +92,15 @@ def server_restarted_between_rounds(lumano, data_dir):
 
 def kill_server_while_showing(lumano, data_dir):
     """The window manager hangs, so the window waits to be shown, and then the X server goes: the
-    round starts on the console."""
+    round is on the console at once all the same, keys count throughout."""
     with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         display.freeze_wm()
         s.send_line("3")
         s.wait_for("Sto zelite uciniti?")
         s.send_line("2")
-        time.sleep(1)
-        check("Unesite slovo:" not in s.text(), "the window was shown by a hung window manager")
+        s.wait_for("Unesite slovo:", timeout=1)
         display.kill_server()
-        s.wait_for("Unesite slovo:")
         gr.check_idle(s, "the round whose window was never shown")
         gr.lose_round(s)
         gr.leave_hangman(s)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,11 @@ class PipeBackend final : public con::Backend {
   void Present(const con::Window&) override {}
   con::KeyEvent NextKey() override {
     for (;;) {
+      if (!pushed_.empty()) {
+        con::KeyEvent key = pushed_.front();
+        pushed_.pop_front();
+        return key;
+      }
       if (Wait(-1)) {
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) std::exit(3);  // the test went away
@@ -37,6 +43,7 @@ class PipeBackend final : public con::Backend {
       }
     }
   }
+  void PushKey(con::KeyEvent key) override { pushed_.push_back(key); }
   void Sleep(int ms) override {
     const std::uint64_t end = TickMs() + static_cast<std::uint64_t>(ms);
     for (std::uint64_t now = TickMs(); now < end; now = TickMs()) {
@@ -53,6 +60,7 @@ class PipeBackend final : public con::Backend {
   }
 
  private:
+  std::deque<con::KeyEvent> pushed_;  // keys typed into the window
   // Without a descriptor to wake on, the hook is run every 10 ms.
   static int Slice(int ms) {
     if (con::HasIdleHook() && con::IdleWakeFd() < 0) return ms < 0 || ms > 10 ? 10 : ms;
@@ -60,8 +68,9 @@ class PipeBackend final : public con::Backend {
   }
   // Runs the hook, then sleeps until standard input has a byte (true), the hook's descriptor
   // wakes it or `ms` ends (false); -1 waits without end.
-  static bool Wait(int ms) {
+  bool Wait(int ms) {
     con::RunIdleHook();
+    if (!pushed_.empty()) return false;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {con::IdleWakeFd(), POLLIN, 0}};
     int count = fds[1].fd >= 0 ? 2 : 1;
     return poll(fds, static_cast<nfds_t>(count), Slice(ms)) > 0 && fds[0].revents != 0;
@@ -74,6 +83,8 @@ void Report(const std::string& line) {
 }
 
 void Ready(const char* dump, const char* name) {
+  // The window comes up in a process of its own meanwhile; the console goes on waiting.
+  for (int i = 0; i < 2000 && !graph::WindowShown(); ++i) con::Delay(10);
   std::ofstream out(dump, std::ios::binary | std::ios::trunc);
   for (int y = 0; y < graph::Height(); ++y) {
     for (int x = 0; x < graph::Width(); ++x) out.put(static_cast<char>(graph::PixelAt(x, y)));

@@ -2,7 +2,7 @@
 """The graphics window on a virtual X server with a window manager, checked from outside.
 
 Starts Xvfb and openbox, puts the keyboard focus on a small xlogo window, runs the window driver
-and checks with X tools and screenshots that the window is maximized, leaves the focus where it
+and checks with X tools and screenshots that the window opens beside the active window at the picture's size, leaves the focus where it
 was (also when clicked), shows the surface pixel for pixel in the palette's colours, shows each
 drawing at once, repaints what another window uncovered, sleeps while nothing happens, reopens
 blank, lets the player close it while the program goes on, and outlives the loss of its X
@@ -202,6 +202,14 @@ class Session:
         return width, ppm[header.end():]
 
 
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def inside(a, b):
+    return b[0] <= a[0] and b[1] <= a[1] and a[0] + a[2] <= b[0] + b[2] and a[1] + a[3] <= b[1] + b[3]
+
+
 def pixel(shot, x, y):
     width, data = shot
     i = (y * width + x) * 3
@@ -254,23 +262,24 @@ def test(s):
     s.start_driver()
     surface = s.ready("first")
     width, height, _ = surface
-    check(width >= 826 and height >= 401, "surface %dx%d is too small" % (width, height))
+    check((width, height) == (826, 401), "surface %dx%d is not 826x401" % (width, height))
     window = wait_for("the LuMaNo window", lambda: s.find("LuMaNo"))
 
     def check_window(window):
         check(s.focus() == logo, "the window took the keyboard focus")
         check(s.active() == logo, "the window became the active window")
         state = s.out("xprop", "-id", str(window), "_NET_WM_STATE")
-        check("_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state,
-              "the window is not maximized: " + state.strip())
+        check("MAXIMIZED" not in state, "the window is maximized: " + state.strip())
+        # Beside the window that was active (the terminal's place), at factor 1, the whole
+        # picture on the screen, inside the work area.
+        check(s.geometry(window)[2:] == (width, height), "window %s is not the picture's %dx%d" % (
+            s.geometry(window), width, height))
+        frame, active = s.frame(window), s.frame(logo)
+        check(not overlap(frame, active), "window %s covers the active window %s" % (frame, active))
         area = tuple(s.cardinals(None, "_NET_WORKAREA")[:4])
-        check(s.frame(window) == area, "window frame %s does not fill the work area %s" % (
-            s.frame(window), area))
-        check(area[2:] == (width, height), "surface %dx%d is not the work area %s" % (
-            width, height, area))
+        check(inside(frame, area), "window %s is not inside the work area %s" % (frame, area))
 
-    wait_for("the window to be maximized", lambda: "MAXIMIZED_HORZ" in s.out(
-        "xprop", "-id", str(window), "_NET_WM_STATE"))
+    wait_for("the window to be shown", lambda: s.find("LuMaNo"))
     check_window(window)
     x, y, w, h = s.geometry(window)
     origin, view = (x, y), (w, h)
@@ -290,7 +299,7 @@ def test(s):
     check(text_pixels > 100, "no text drawn")
 
     # A click on the window leaves the focus with xlogo.
-    s.out("xdotool", "mousemove", str(x + 300), str(y + 500), "click", "1")
+    s.out("xdotool", "mousemove", str(x + 300), str(y + 200), "click", "1")
     time.sleep(0.3)
     check(s.focus() == logo, "a click on the window took the keyboard focus")
 
@@ -322,12 +331,10 @@ def test(s):
     s.send("x")
     surface = s.ready("first")
 
-    # Reopened: a new maximized window without the focus, showing only the second picture.
+    # Reopened: a new window beside it without the focus, showing only the second picture.
     s.send("r")
     surface = s.ready("second")
     window = wait_for("the reopened window", lambda: s.find("LuMaNo"))
-    wait_for("the window to be maximized", lambda: "MAXIMIZED_HORZ" in s.out(
-        "xprop", "-id", str(window), "_NET_WM_STATE"))
     check_window(window)
     x, y, w, h = s.geometry(window)
     origin, view = (x, y), (w, h)

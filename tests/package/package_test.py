@@ -119,7 +119,7 @@ def test_layout(root, pkg, version, epoch):
         "usr/share/icons/hicolor/scalable/apps/lumano.svg",
         "usr/share/icons/hicolor/64x64/apps/lumano.png",
         "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
-        "usr/share/lintian/overrides/lumano", PRIVATE + "/lumano-window.so",
+        "usr/share/lintian/overrides/lumano", PRIVATE + "/lumano-window",
     }
     expected |= {"usr/share/doc/lumano/pictures/" + name for name in (
         "launcher-menu.png", "sokoban-level20.png", "labirint-level1.png", "labirint-battle.png",
@@ -130,8 +130,9 @@ def test_layout(root, pkg, version, epoch):
     check(all(line.split()[1] == "root/root" for line in pkg.listing.splitlines()),
           "every file belongs to root:\n" + pkg.listing)
 
-    # Shared objects, the window module too, are not executable files.
-    executables = {"usr/games/lumano", "usr/games/lumano-check", PRIVATE + "/lumano"}
+    # The programs, the window process among them, are executable; nothing else is.
+    executables = {"usr/games/lumano", "usr/games/lumano-check", PRIVATE + "/lumano",
+                   PRIVATE + "/lumano-window"}
     for name, m in pkg.members.items():
         mode = 0o755 if m.isdir() or name in executables else 0o644
         check(m.mode == mode, "%s has mode %o" % (name, m.mode))
@@ -303,7 +304,7 @@ def test_play(unpacked, scratch):
 
 
 def test_window(unpacked, scratch):
-    # The window module is found beside the unpacked program and loads its libraries: a hangman
+    # The window process is found beside the unpacked program and loads its libraries: a hangman
     # round opens the window on a virtual desktop, and six misses (no word holds a digit) end it.
     elsewhere = tempfile.mkdtemp(prefix="elsewhere-", dir=scratch)
     with Display() as display, Session(os.path.join(unpacked, "usr/games/lumano"), elsewhere,

@@ -52,7 +52,7 @@ int FigurePartCount() {
 bool RightOfBodyEmpty() {
   for (int y = 200; y <= 320; ++y) {
     for (int x = 790; x <= 840; ++x) {
-      if (graph::PixelAt(x, y) != 0) return false;
+      if (graph::PixelAt(x, y) > 0) return false;  // -1 past the surface's edge
     }
   }
   return true;

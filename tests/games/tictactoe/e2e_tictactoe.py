@@ -85,8 +85,8 @@ def test(lumano, data_dir):
         for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200), (600, 200),
                       (720, 200), (470, 300), (720, 300)]:
             check(shot.pixel(x0 + x, y0 + yy) == WHITE, "grid line at (%d, %d)" % (x, yy))
-        for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (520, 401),
-                      (720, 150)]:
+        # (The picture is 826 x 401: the line's last pixel, at y 400, is its bottom row.)
+        for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (720, 150)]:
             check(shot.pixel(x0 + x, y0 + yy) == BLACK, "beside the grid at (%d, %d)" % (x, yy))
         # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
         sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}

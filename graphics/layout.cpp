@@ -1,0 +1,150 @@
+// Where the window goes and how the picture fills it: plain arithmetic on rectangles.
+#include "graphics/layout.h"
+
+#include <algorithm>
+#include <array>
+
+#include "graphics/window_protocol.h"
+
+namespace graph::layout {
+namespace {
+
+constexpr int kW = wire::kWidth;
+constexpr int kH = wire::kHeight;
+// An area beside the terminal that takes the picture at half its size or more is still better
+// than covering the terminal.
+constexpr double kLeastBeside = 0.5;
+
+long long Area(const Box& b) {
+  return b.w > 0 && b.h > 0 ? static_cast<long long>(b.w) * b.h : 0;
+}
+
+Box Intersection(const Box& a, const Box& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// The window manager may put a window's frame at the position asked for, or the client there
+// with the frame around it: the client is kept far enough in for both to stay inside the area.
+int PadW(const Frame& f) {
+  return 2 * f.left + f.right;
+}
+int PadH(const Frame& f) {
+  return 2 * f.top + f.bottom;
+}
+
+// The picture's size in an area of w x h, enlarged by at most `factor`.
+Box Sized(int w, int h, int factor) {
+  if (w >= kW && h >= kH) {
+    const int k = std::clamp(std::min(w / kW, h / kH), 1, std::max(factor, 1));
+    return {0, 0, kW * k, kH * k};
+  }
+  Box fit = Fit(std::max(w, 1), std::max(h, 1));
+  return {0, 0, fit.w, fit.h};
+}
+
+double Scale(int w, int h) {
+  return std::min(static_cast<double>(w) / kW, static_cast<double>(h) / kH);
+}
+
+}  // namespace
+
+int NaturalFactor(int dpi) {
+  return std::max(1, (dpi + 47) / 96);
+}
+
+Box Fit(int w, int h) {
+  Box box;
+  if (w >= kW && h >= kH) {
+    const int k = std::min(w / kW, h / kH);
+    box.w = kW * k;
+    box.h = kH * k;
+  } else if (static_cast<long long>(w) * kH <= static_cast<long long>(h) * kW) {
+    box.w = std::max(w, 1);
+    box.h = std::max(static_cast<int>(static_cast<long long>(w) * kH / kW), 1);
+  } else {
+    box.h = std::max(h, 1);
+    box.w = std::max(static_cast<int>(static_cast<long long>(h) * kW / kH), 1);
+  }
+  box.x = (w - box.w) / 2;
+  box.y = (h - box.h) / 2;
+  return box;
+}
+
+Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor) {
+  const int pad_w = PadW(frame), pad_h = PadH(frame);
+  const Box term = terminal ? Intersection(*terminal, work) : Box{};
+
+  if (Area(term) > 0) {
+    // The four areas beside the terminal, each as wide or high as the free area allows.
+    const int right_x = term.x + term.w, below_y = term.y + term.h;
+    enum Side { kLeft, kRight, kAbove, kBelow };
+    const std::array<Box, 4> sides = {{
+        {work.x, work.y, term.x - work.x, work.h},
+        {right_x, work.y, work.x + work.w - right_x, work.h},
+        {work.x, work.y, work.w, term.y - work.y},
+        {work.x, below_y, work.w, work.y + work.h - below_y},
+    }};
+    int best = -1;
+    double best_scale = 0;
+    for (int i = 0; i < 4; ++i) {
+      const double scale = Scale(sides[i].w - pad_w, sides[i].h - pad_h);
+      if (best < 0 || scale > best_scale ||
+          (scale == best_scale && Area(sides[i]) > Area(sides[best]))) {
+        best = i;
+        best_scale = scale;
+      }
+    }
+    if (best_scale >= kLeastBeside) {
+      const Box side = sides[best];
+      Box win = Sized(side.w - pad_w, side.h - pad_h, factor);
+      // Next to the terminal, level with its top (or its left edge above and below it).
+      const int lo_x = side.x + frame.left,
+                hi_x = side.x + side.w - win.w - frame.left - frame.right;
+      const int lo_y = side.y + frame.top,
+                hi_y = side.y + side.h - win.h - frame.top - frame.bottom;
+      switch (best) {
+        case kLeft:
+          win.x = hi_x;
+          win.y = std::clamp(term.y + frame.top, lo_y, hi_y);
+          break;
+        case kRight:
+          win.x = lo_x;
+          win.y = std::clamp(term.y + frame.top, lo_y, hi_y);
+          break;
+        case kAbove:
+          win.y = hi_y;
+          win.x = std::clamp(term.x + frame.left, lo_x, hi_x);
+          break;
+        default:
+          win.y = lo_y;
+          win.x = std::clamp(term.x + frame.left, lo_x, hi_x);
+          break;
+      }
+      return win;
+    }
+  }
+
+  // No room beside it, or no terminal known: the picture at the screen's own factor, or as large
+  // as the area takes, in the corner of the area that covers the least of the terminal (the
+  // top-right one when it is not known, or when corners tie).
+  Box win = Sized(work.w - pad_w, work.h - pad_h, factor);
+  const int left = work.x + frame.left, right = work.x + work.w - win.w - frame.left - frame.right;
+  const int top = work.y + frame.top, bottom = work.y + work.h - win.h - frame.top - frame.bottom;
+  const std::array<std::array<int, 2>, 4> corners = {
+      {{right, top}, {left, top}, {right, bottom}, {left, bottom}}};
+  long long least = -1;
+  for (const auto& [x, y] : corners) {
+    const Box outer{x - frame.left, y - frame.top, win.w + pad_w, win.h + pad_h};
+    const long long covered = Area(Intersection(outer, term));
+    if (least < 0 || covered < least) {
+      least = covered;
+      win.x = x;
+      win.y = y;
+    }
+  }
+  return win;
+}
+
+}  // namespace graph::layout

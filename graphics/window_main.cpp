@@ -1,0 +1,404 @@
+// lumano-window: the window process. Shows the game's shared picture in a desktop window with
+// SDL2 video, scaled to fit, and hands back the keys typed into it. Started by the game, on the
+// socket and the picture it was given; it ends with the game, and anything that goes wrong here
+// (a lost display, a crash) costs only the window.
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "graphics/layout.h"
+#include "graphics/surface.h"
+#include "graphics/window_protocol.h"
+#include "graphics/x11.h"
+
+namespace {
+
+using graph::layout::Box;
+namespace wire = graph::wire;
+
+constexpr char kTitle[] = "LuMaNo";
+constexpr int kW = wire::kWidth;
+constexpr int kH = wire::kHeight;
+
+struct State {
+  wire::Picture* picture = nullptr;
+  bool x11 = false;
+  SDL_Window* window = nullptr;
+  int serial = 0;
+  int display_fd = -1;
+  bool exposed = false;  // mapped and exposed: painting now reaches the screen
+  bool told_shown = false;
+  SDL_Surface* painted = nullptr;  // the window surface the picture was last painted into whole
+  int painted_w = 0, painted_h = 0;
+  Box view;  // the part of the window the picture fills
+  std::uint32_t mapped_format = 0;
+  std::array<std::uint32_t, 16> mapped{};
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void Say(wire::Type type, int a = 0, int b = 0) {
+  wire::Message m{type, a, b, S().serial};
+  // The game reads whenever it waits; a full socket means it is gone or stuck, and it only loses
+  // what it could not have used.
+  if (send(wire::kSocketFd, &m, sizeof m, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == EPIPE) {
+    _exit(0);
+  }
+}
+
+void MapPalette(const SDL_PixelFormat* format) {
+  State& s = S();
+  if (s.mapped_format == format->format) return;
+  for (std::size_t i = 0; i < graph::kPalette.size(); ++i) {
+    s.mapped[i] =
+        SDL_MapRGB(format, graph::kPalette[i].r, graph::kPalette[i].g, graph::kPalette[i].b);
+  }
+  s.mapped_format = format->format;
+}
+
+inline void Put(std::uint8_t* row, int x, std::size_t bytes, std::uint32_t value) {
+  // Formats narrower than 32 bits keep the value in the low bytes (little-endian hosts).
+  std::memcpy(row + static_cast<std::size_t>(x) * bytes, &value, bytes);
+}
+
+// Draws the picture's pixels x0..x1, y0..y1 into the window surface, scaled into the view, and
+// returns the window rectangle they cover.
+SDL_Rect Draw(SDL_Surface* target, int x0, int y0, int x1, int y1) {
+  State& s = S();
+  const Box& v = s.view;
+  const std::uint8_t* pixels = s.picture->pixels;
+  const std::size_t bytes = target->format->BytesPerPixel;
+  auto row_of = [&](int y) {
+    return static_cast<std::uint8_t*>(target->pixels) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(target->pitch);
+  };
+  if (v.w >= kW && v.h >= kH) {
+    // A whole-number enlargement: each pixel a k x k block.
+    const int k = v.w / kW;
+    for (int y = y0; y <= y1; ++y) {
+      std::uint8_t* first = row_of(v.y + y * k);
+      for (int x = x0; x <= x1; ++x) {
+        const std::uint32_t value = s.mapped[pixels[y * kW + x] & 15];
+        for (int i = 0; i < k; ++i) Put(first, v.x + x * k + i, bytes, value);
+      }
+      for (int i = 1; i < k; ++i) {
+        std::memcpy(row_of(v.y + y * k + i) + static_cast<std::size_t>(v.x + x0 * k) * bytes,
+                    first + static_cast<std::size_t>(v.x + x0 * k) * bytes,
+                    static_cast<std::size_t>((x1 - x0 + 1) * k) * bytes);
+      }
+    }
+    return SDL_Rect{v.x + x0 * k, v.y + y0 * k, (x1 - x0 + 1) * k, (y1 - y0 + 1) * k};
+  }
+  // Reduced: each window pixel the mean of the picture pixels it covers.
+  const int tx0 = x0 * v.w / kW, tx1 = std::min(((x1 + 1) * v.w + kW - 1) / kW, v.w) - 1;
+  const int ty0 = y0 * v.h / kH, ty1 = std::min(((y1 + 1) * v.h + kH - 1) / kH, v.h) - 1;
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    const int sy0 = ty * kH / v.h, sy1 = std::max(sy0 + 1, (ty + 1) * kH / v.h);
+    std::uint8_t* out = row_of(v.y + ty);
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const int sx0 = tx * kW / v.w, sx1 = std::max(sx0 + 1, (tx + 1) * kW / v.w);
+      int r = 0, g = 0, b = 0;
+      for (int sy = sy0; sy < sy1; ++sy) {
+        for (int sx = sx0; sx < sx1; ++sx) {
+          const graph::Rgb& c = graph::kPalette[pixels[sy * kW + sx] & 15];
+          r += c.r;
+          g += c.g;
+          b += c.b;
+        }
+      }
+      const int n = (sy1 - sy0) * (sx1 - sx0);
+      Put(out, v.x + tx, bytes,
+          SDL_MapRGB(target->format, static_cast<Uint8>(r / n), static_cast<Uint8>(g / n),
+                     static_cast<Uint8>(b / n)));
+    }
+  }
+  return SDL_Rect{v.x + tx0, v.y + ty0, tx1 - tx0 + 1, ty1 - ty0 + 1};
+}
+
+// Sends what changed in the picture to the screen, or all of it when the window surface is new
+// (first exposed, resized).
+void Paint() {
+  State& s = S();
+  if (!s.window || !s.exposed) return;
+  SDL_Surface* target = SDL_GetWindowSurface(s.window);
+  if (!target) return;
+  const bool whole = target != s.painted || target->w != s.painted_w || target->h != s.painted_h;
+  std::uint64_t changed = s.picture->changed.exchange(wire::kNothing);
+  if (!whole && changed == wire::kNothing) return;
+  int x0 = wire::Field(changed, 0), y0 = wire::Field(changed, 1);
+  int x1 = std::min(wire::Field(changed, 2), kW - 1),
+      y1 = std::min(wire::Field(changed, 3), kH - 1);
+  if (whole) {
+    x0 = y0 = 0;
+    x1 = kW - 1;
+    y1 = kH - 1;
+  }
+  if (x0 > x1 || y0 > y1) return;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  MapPalette(target->format);
+  if (whole) {
+    s.view = graph::layout::Fit(target->w, target->h);
+    SDL_FillRect(target, nullptr, s.mapped[0]);
+  }
+  SDL_Rect rect = Draw(target, x0, y0, x1, y1);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (whole) {
+    SDL_UpdateWindowSurface(s.window);
+    s.painted = target;
+    s.painted_w = target->w;
+    s.painted_h = target->h;
+  } else {
+    SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+  }
+  if (!s.told_shown) {
+    s.told_shown = true;
+    Say(wire::kShown);
+  }
+}
+
+void Destroy() {
+  State& s = S();
+  if (!s.window) return;
+  SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  s.display_fd = -1;
+  s.exposed = false;
+  s.painted = nullptr;
+}
+
+// Where the window goes: beside the terminal on its monitor (see graphics/NOTES.md).
+Box Placement() {
+  graph::x11::Desk desk;
+  if (S().x11) desk = graph::x11::Ask();
+  const int count = std::max(SDL_GetNumVideoDisplays(), 1);
+  int chosen = 0;
+  if (desk.terminal) {
+    const int cx = desk.terminal->x + desk.terminal->w / 2;
+    const int cy = desk.terminal->y + desk.terminal->h / 2;
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect b{};
+      if (SDL_GetDisplayBounds(i, &b) == 0 && cx >= b.x && cx < b.x + b.w && cy >= b.y &&
+          cy < b.y + b.h) {
+        chosen = i;
+        break;
+      }
+    }
+  }
+  SDL_Rect work{};
+  if (SDL_GetDisplayUsableBounds(chosen, &work) != 0 && SDL_GetDisplayBounds(chosen, &work) != 0) {
+    work = SDL_Rect{0, 0, kW, kH};
+  }
+  return graph::layout::Place(Box{work.x, work.y, work.w, work.h}, desk.terminal, desk.frame,
+                              graph::layout::NaturalFactor(desk.dpi));
+}
+
+void Open(int serial) {
+  State& s = S();
+  Destroy();
+  s.serial = serial;
+  s.told_shown = false;
+  Box at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH};
+  if (s.x11) at = Placement();
+  // Created hidden at its final place and size, so the window manager sees it once, already
+  // marked as not activated by the player; resizable, so that a tiling one can fit it anywhere.
+  s.window =
+      SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!s.window) {
+    Say(wire::kClosed);
+    return;
+  }
+  s.display_fd = graph::x11::EventDescriptor(s.window);
+  graph::x11::MarkNotUserActivated(s.window);
+  graph::x11::ShowKeepingFocus(s.window);
+}
+
+void Key(int code, bool extended = false) {
+  if (S().window && S().told_shown) Say(wire::kKey, code, extended ? 1 : 0);
+}
+
+void Handle(const SDL_Event& event) {
+  State& s = S();
+  if (!s.window) return;
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != SDL_GetWindowID(s.window)) return;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Destroy();
+          Say(wire::kClosed);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // The window surface still holds the picture: sent again as it is.
+          if (s.exposed && s.painted) SDL_UpdateWindowSurface(s.window);
+          s.exposed = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          // X11 tells of the exposure that follows; Wayland's first frame is ours to send.
+          if (!s.x11) s.exposed = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          s.painted = nullptr;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = event.text.text; *c; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (ch >= 32 && ch < 127) Key(ch);
+      }
+      break;
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          Key(13);
+          break;
+        case SDLK_BACKSPACE:
+          Key(8);
+          break;
+        case SDLK_ESCAPE:
+          Key(27);
+          break;
+        case SDLK_UP:
+          Key(72, true);
+          break;
+        case SDLK_DOWN:
+          Key(80, true);
+          break;
+        case SDLK_LEFT:
+          Key(75, true);
+          break;
+        case SDLK_RIGHT:
+          Key(77, true);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Everything the game said so far. Its end ends this process.
+void Listen(bool& hello) {
+  for (;;) {
+    wire::Message m{};
+    ssize_t got = recv(wire::kSocketFd, &m, sizeof m, MSG_DONTWAIT | MSG_TRUNC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    if (got != static_cast<ssize_t>(sizeof m)) _exit(0);
+    if (!hello) {
+      if (m.type != wire::kHello || m.a != static_cast<int>(wire::kMagic) ||
+          m.b != static_cast<int>(wire::kVersion)) {
+        _exit(0);
+      }
+      hello = true;
+      continue;
+    }
+    switch (m.type) {
+      case wire::kOpen:
+        Open(m.window);
+        break;
+      case wire::kClose:
+        if (m.window == S().serial) Destroy();
+        break;
+      case wire::kPaint:
+        Paint();
+        break;
+      default:
+        _exit(0);
+    }
+  }
+}
+
+bool StartVideo() {
+  // No signal handlers, no screensaver block, no compositor bypass; closing the window is not a
+  // request to end; the window never takes the focus when shown.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Only desktop drivers, unless the player asks for one: a failed X11 connection must not fall
+  // through to taking over the whole screen.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "x11") == 0) {
+    S().x11 = true;
+    // Paint straight into a shared-memory image instead of starting OpenGL for a texture (X11
+    // has that; Wayland's window surface needs SDL's renderer).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Say(wire::kDisplay, 1);
+  } else if (std::strcmp(driver, "wayland") == 0) {
+    Say(wire::kDisplay, 2);
+  } else {
+    return false;  // offscreen and dummy drivers show nothing to anyone
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  // Ends with the game, even while stuck on a display that never answers.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  signal(SIGPIPE, SIG_IGN);
+  // Only the socket and the picture are ours to hold; anything else the game left open stays
+  // with the game.
+  close_range(wire::kPictureFd + 1, ~0U, 0);
+  struct stat given {};
+  if (fstat(wire::kPictureFd, &given) != 0 ||
+      static_cast<std::size_t>(given.st_size) < sizeof(wire::Picture)) {
+    return 1;
+  }
+  void* mapped =
+      mmap(nullptr, sizeof(wire::Picture), PROT_READ | PROT_WRITE, MAP_SHARED, wire::kPictureFd, 0);
+  if (mapped == MAP_FAILED) return 1;
+  close(wire::kPictureFd);
+  S().picture = static_cast<wire::Picture*>(mapped);
+
+  Say(wire::kHello, static_cast<int>(wire::kMagic), static_cast<int>(wire::kVersion));
+  if (!StartVideo()) return 0;
+
+  const int server = S().x11 ? graph::x11::Connect() : -1;
+  bool hello = false;
+  for (;;) {
+    Listen(hello);
+    for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
+    Paint();
+    // Painting waits for the server, and what arrived meanwhile sits in Xlib's queue where no
+    // poll sees it: read again until nothing is left.
+    SDL_PumpEvents();
+    SDL_Event peek;
+    if (SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
+    pollfd fds[3] = {
+        {wire::kSocketFd, POLLIN, 0}, {server, POLLIN, 0}, {S().display_fd, POLLIN, 0}};
+    const nfds_t count = S().display_fd >= 0 ? 3 : 2;
+    if (poll(fds, count, -1) < 0 && errno != EINTR) return 0;
+    // A display connection that hung up: the window is lost, and with it this process.
+    for (nfds_t i = 1; i < count; ++i) {
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) return 0;
+    }
+    if (fds[1].revents & POLLIN) graph::x11::Watch();
+  }
+}

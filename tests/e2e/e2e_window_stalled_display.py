@@ -1,0 +1,130 @@
+"""Displays that stop answering, as a stalled `ssh -X` link or a frozen server do: the real program's
+Vjesalo rounds on a display that accepts the connection and never answers (a socket of the test's
+own), and on a relay to a real display that stops passing anything on once the window is shown.
+Each round is on the console within a second, every key counts, the game sleeps while it waits,
+no window process is left behind, and the farewell ends with status 0."""
+
+import socket
+import subprocess
+import threading
+import time
+
+import game_rounds as gr
+import lumano_tmux as lt
+import window_desk as wd
+from lumano_tmux import check
+
+
+def helpers(pid):
+    out = subprocess.run(["ps", "-o", "pid=,stat=,comm=", "--ppid", str(pid)],
+                         stdout=subprocess.PIPE, text=True).stdout
+    return [line.split() for line in out.splitlines() if line.strip()]
+
+
+def round_on_console(s, what):
+    s.send_line("2")
+    try:
+        s.wait_for("Unesite slovo:", timeout=1)
+    except lt.Failure as failure:
+        raise lt.Failure("%s: the round was not on the console within a second: %s"
+                         % (what, failure))
+    gr.check_idle(s, what)
+    gr.lose_round(s)
+    s.type("n")
+    s.wait_for("Sto zelite uciniti?")
+
+
+def leave(s, what):
+    s.send_line("3")
+    s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
+    s.send_line("y")
+    s.wait_for("Koju igru zelite?")
+    pid = s.pid()
+    wd.wait("%s: no window process left" % what, lambda: not helpers(pid), timeout=5)
+    check(gr.quit_launcher(s) == 0, "%s: the farewell ends with status 0" % what)
+
+
+def never_answers(lumano, data_dir):
+    with wd.hung_display() as (name, _server), lt.Session(lumano, data_dir, display=name) as s:
+        s.wait_for("Koju igru zelite?")
+        s.send_line("3")
+        s.wait_for("Sto zelite uciniti?")
+        for n in range(2):
+            round_on_console(s, "round %d on a display that never answers" % (n + 1))
+        leave(s, "a display that never answers")
+
+
+class Relay:
+    """TCP on a hung display's port, passed on to a real display's socket until stall()."""
+
+    def __init__(self, server, target):
+        self.server, self.target = server, target
+        self.stalled = threading.Event()
+        self.sockets = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                conn, _ = self.server.accept()
+            except OSError:
+                return
+            far = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            far.connect(self.target)
+            self.sockets += [conn, far]
+            for a, b in ((conn, far), (far, conn)):
+                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+
+    def pump(self, a, b):
+        while True:
+            try:
+                data = a.recv(65536)
+            except OSError:
+                return
+            if not data:
+                return
+            while self.stalled.is_set():
+                time.sleep(0.05)  # holds on to it, as a stalled link does
+            try:
+                b.sendall(data)
+            except OSError:
+                return
+
+    def stall(self):
+        self.stalled.set()
+
+    def close(self):
+        for sock in self.sockets:
+            sock.close()
+
+
+def stalls_mid_round(lumano, data_dir):
+    with lt.Display() as display, wd.hung_display() as (name, server):
+        relay = Relay(server, "/tmp/.X11-unix/X%s" % display.name.lstrip(":"))
+        try:
+            with lt.Session(lumano, data_dir, display=name) as s:
+                s.wait_for("Koju igru zelite?")
+                s.send_line("3")
+                s.wait_for("Sto zelite uciniti?")
+                s.send_line("2")
+                s.wait_for("Unesite slovo:")
+                gr.wait_shown(display)
+                relay.stall()
+                # Each guess is drawn in the window the link no longer reaches.
+                gr.check_idle(s, "the round with its link stalled")
+                gr.lose_round(s)
+                s.type("n")
+                s.wait_for("Sto zelite uciniti?")
+                round_on_console(s, "the round after the link stalled")
+                leave(s, "a link that stalled")
+        finally:
+            relay.close()
+
+
+def test(lumano, data_dir):
+    never_answers(lumano, data_dir)
+    stalls_mid_round(lumano, data_dir)
+
+
+if __name__ == "__main__":
+    lt.main(test)

@@ -1,0 +1,114 @@
+"""The window on native Wayland, weston: the real program with WAYLAND_DISPLAY and no DISPLAY plays
+a Vjesalo round on weston's x11 backend (on Xvfb) with its window shown, the keyboard focus weston
+gives it counting as typed keys, no configure refused, and nothing spinning, neither the game nor
+its window process, also once weston is killed mid-round; and on weston's headless backend, which has no seat and where SDL itself
+fails to start, on the console alone. Both end by the farewell with status 0."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import game_rounds as gr
+import lumano_tmux as lt
+import window_desk as wd
+from lumano_tmux import check, cpu_seconds
+
+
+class Weston:
+    def __init__(self, backend, screen=None):
+        self.backend, self.screen = backend, screen
+        self.runtime = tempfile.mkdtemp(prefix="lumano-weston-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "wayland-lumano"
+        self.log = os.path.join(self.runtime, "weston.log")
+        self.process = None
+
+    def __enter__(self):
+        env = dict(self.screen.env() if self.screen else os.environ, XDG_RUNTIME_DIR=self.runtime)
+        self.process = subprocess.Popen(
+            ["weston", "--backend=%s-backend.so" % self.backend, "--socket=" + self.socket,
+             "--idle-time=0", "--width=1280", "--height=900", "--log=" + self.log],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        wd.wait("weston's socket", lambda: os.path.exists(os.path.join(self.runtime, self.socket)),
+                timeout=30)
+        time.sleep(1)  # its shell client comes up after the socket
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        return False
+
+    def env(self):
+        return {"WAYLAND_DISPLAY": self.socket, "XDG_RUNTIME_DIR": self.runtime}
+
+    def said(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+
+def helpers(pid):
+    out = subprocess.run(["pgrep", "-P", str(pid)], stdout=subprocess.PIPE, text=True).stdout
+    return [int(p) for p in out.split()]
+
+
+def used(s):
+    return s.screen()[4][len("    Koristena slova su : "):].rstrip()
+
+
+def round_on(lumano, data_dir, weston, screen):
+    # No DISPLAY: the Wayland display is the only one.
+    with lt.Session(lumano, data_dir, env=weston.env()) as s:
+        s.wait_for("Koju igru zelite?")
+        gr.start_round(s)
+        pid = s.pid()
+        if screen:
+            helper = wd.wait("the window process", lambda: helpers(pid))[0]
+            time.sleep(1)  # its window up and painted
+            check(helper in helpers(pid), "the window process ended on weston")
+            before = cpu_seconds(pid) + cpu_seconds(helper)
+            gr.check_idle(s, "the round on weston")
+            used_cpu = cpu_seconds(pid) + cpu_seconds(helper) - before
+            check(used_cpu < 0.3, "%.2f s of processor time in an idle round on weston" % used_cpu)
+            # weston gives its new window the keyboard: what is typed there counts.
+            output = wd.wait("weston's window", lambda: wd.quiet(
+                screen.name, "xdotool", "search", "--onlyvisible", "--class", "weston").split())
+            subprocess.run(["xdotool", "windowfocus", "--sync", output[0]], env=screen.env())
+            subprocess.run(["xdotool", "mousemove", "640", "450", "type", "0"], env=screen.env())
+            s.wait_until(lambda: used(s).startswith("0"), what="the 0 typed into the window")
+            # The compositor gone mid-round: its descriptor hangs up, and nothing spins on it.
+            weston.process.kill()
+            weston.process.wait()
+            wd.wait("the window process to end", lambda: not helpers(pid), timeout=5)
+            gr.check_idle(s, "the round after weston went")
+            for count, key in enumerate("12345", 2):
+                gr.guess(s, key, count)
+        else:
+            gr.check_idle(s, "the round on a weston without a seat")
+            gr.lose_round(s)
+        s.wait_for("Zelite li odigrati jos jednu partiju?")
+        gr.leave_hangman(s)
+        check(gr.quit_launcher(s) == 0, "the farewell ends with status 0")
+    for refused in ("does not match the configured", "protocol error"):
+        check(refused not in weston.said(), "weston said %r:\n%s" % (refused, weston.said()))
+
+
+def test(lumano, data_dir):
+    check(shutil.which("weston"), "weston is not installed")
+    with wd.Screen(1400, 1000, wm=False) as screen, Weston("x11", screen) as weston:
+        round_on(lumano, data_dir, weston, screen)
+    with Weston("headless") as weston:
+        round_on(lumano, data_dir, weston, None)
+
+
+if __name__ == "__main__":
+    lt.main(test)

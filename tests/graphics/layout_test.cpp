@@ -1,0 +1,124 @@
+// Where the window goes and how the picture fills it, on screens of every shape: the window's
+// frame never covers the terminal where there is room, stays inside the free area, and keeps the
+// picture's shape.
+#include "graphics/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+using graph::layout::Box;
+using graph::layout::Fit;
+using graph::layout::Frame;
+using graph::layout::NaturalFactor;
+using graph::layout::Place;
+
+constexpr int kW = 826, kH = 401;
+constexpr Frame kOpenbox{1, 1, 20, 1};
+
+// The frame around a client at `b` wherever the window manager puts it: at the position asked
+// for, or around the client there.
+Box Outer(const Box& b, const Frame& f) {
+  return {b.x - f.left, b.y - f.top, b.w + 2 * f.left + f.right, b.h + 2 * f.top + f.bottom};
+}
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Inside(const Box& a, const Box& b) {
+  return b.x <= a.x && b.y <= a.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+std::string Str(const Box& b) {
+  return std::to_string(b.w) + "x" + std::to_string(b.h) + "+" + std::to_string(b.x) + "+" +
+         std::to_string(b.y);
+}
+
+TEST(Layout, NaturalFactorFollowsTheDotsPerInch) {
+  for (auto [dpi, factor] :
+       {std::pair{72, 1}, {96, 1}, {120, 1}, {144, 1}, {168, 2}, {192, 2}, {288, 3}, {384, 4}}) {
+    EXPECT_EQ(NaturalFactor(dpi), factor) << dpi << " dpi";
+  }
+}
+
+TEST(Layout, FitKeepsTheShapeWholeFactorsUpSmoothDown) {
+  struct Case {
+    int w, h;
+    Box want;
+  };
+  const Case cases[] = {
+      {kW, kH, {0, 0, kW, kH}},                            // factor 1, pixel for pixel
+      {2 * kW, 2 * kH, {0, 0, 2 * kW, 2 * kH}},            // factor 2
+      {2 * kW + 99, 2 * kH + 5, {49, 2, 2 * kW, 2 * kH}},  // the rest split round it
+      {1919, 1000, {133, 99, 2 * kW, 2 * kH}},             // 2.3 x: whole factor 2
+      {679, 700, {0, 185, 679, 329}},                      // a narrow tile: reduced to its width
+      {1000, 300, {191, 0, 617, 300}},                     // a low window: reduced to its height
+      {1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Str(Fit(c.w, c.h)), Str(c.want)) << c.w << "x" << c.h;
+  }
+}
+
+struct PlaceCase {
+  const char* name;
+  Box work;
+  std::optional<Box> terminal;
+  int factor;
+  Box want_size;  // w and h only
+};
+
+TEST(Layout, BesideTheTerminalWhereThereIsRoom) {
+  const Box screen{0, 0, 1280, 1024};
+  const PlaceCase cases[] = {
+      {"terminal top-left", screen, Box{0, 0, 500, 360}, 1, {0, 0, kW, kH}},
+      {"terminal top-right", screen, Box{780, 0, 500, 360}, 1, {0, 0, kW, kH}},
+      {"terminal bottom-left", screen, Box{0, 664, 500, 360}, 1, {0, 0, kW, kH}},
+      {"terminal bottom-right", screen, Box{780, 664, 500, 360}, 1, {0, 0, kW, kH}},
+      {"terminal tall on the left", screen, Box{0, 0, 400, 1024}, 1, {0, 0, kW, kH}},
+      {"terminal in the middle", screen, Box{380, 300, 500, 360}, 1, {0, 0, 665, 323}},
+      {"panel at the top", Box{0, 30, 1280, 994}, Box{0, 30, 500, 360}, 1, {0, 0, kW, kH}},
+      {"second monitor", Box{1920, 0, 1920, 1080}, Box{1920, 0, 800, 600}, 1, {0, 0, kW, kH}},
+      {"192 dpi", Box{0, 0, 3840, 2160}, Box{0, 0, 1000, 700}, 2, {0, 0, 2 * kW, 2 * kH}},
+      {"192 dpi, little room", Box{0, 0, 3840, 2160}, Box{0, 0, 2900, 2160}, 2, {0, 0, kW, kH}},
+      {"terminal off the work area", screen, Box{-600, -600, 500, 300}, 1, {0, 0, kW, kH}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Box win = Place(c.work, c.terminal, kOpenbox, c.factor);
+    EXPECT_EQ(win.w, c.want_size.w);
+    EXPECT_EQ(win.h, c.want_size.h);
+    EXPECT_TRUE(Inside(Outer(win, kOpenbox), c.work)) << Str(win);
+    EXPECT_FALSE(Overlap(Outer(win, kOpenbox), *c.terminal)) << Str(win);
+  }
+}
+
+TEST(Layout, WithoutRoomOrTerminalWhatHidesTheLeast) {
+  const Box screen{0, 0, 1024, 768};
+  // A terminal filling nearly all of it: the corner where the window covers the least of it.
+  const Box big{0, 0, 910, 670};
+  const Box win = Place(screen, big, kOpenbox, 1);
+  EXPECT_EQ(Str(win), Str(Box{win.x, win.y, kW, kH}));
+  EXPECT_TRUE(Inside(Outer(win, kOpenbox), screen));
+  // Of the four corners, the bottom-right one covers the least of a terminal at the top left.
+  EXPECT_EQ(win.x, 1024 - kW - kOpenbox.left - kOpenbox.right);
+  EXPECT_EQ(win.y, 768 - kH - kOpenbox.top - kOpenbox.bottom);
+
+  // No terminal known: the top-right corner, at the screen's own factor.
+  const Box none = Place(Box{0, 0, 1920, 1080}, std::nullopt, kOpenbox, 1);
+  EXPECT_EQ(none.x + none.w + kOpenbox.left + kOpenbox.right, 1920);
+  EXPECT_EQ(none.y, kOpenbox.top);
+  EXPECT_EQ(none.w, kW);
+
+  // A screen smaller than the picture: all of it reduced, inside the screen.
+  const Box tiny = Place(Box{0, 0, 640, 480}, std::nullopt, kOpenbox, 1);
+  EXPECT_TRUE(Inside(Outer(tiny, kOpenbox), Box{0, 0, 640, 480})) << Str(tiny);
+  EXPECT_LE(std::abs(tiny.w * kH - tiny.h * kW), kW) << "shape kept: " << Str(tiny);
+}
+
+}  // namespace
