@@ -7,6 +7,7 @@
 
 #include "graphics/surface.h"
 #include "graphics/window.h"
+#include "graphics/window_protocol.h"
 
 // The page's side (page.js): the canvas beside the terminal.
 // clang-format off
@@ -23,34 +24,16 @@ EM_JS(void, lumano_canvas_close, (), { Module.lumanoCanvasClose(); });
 namespace graph::window {
 namespace {
 
-// The smallest surface that holds everything the games draw; the page scales it to fit.
-constexpr int kWidth = 826;
-constexpr int kHeight = 401;
-
 bool open = false;
 std::vector<std::uint8_t> rgba;
 
 }  // namespace
 
-bool Start() {
-  return true;
-}
-Size DesktopSize() {
-  return {kWidth, kHeight};
-}
-std::string DriverName() {
-  return "canvas";
-}
-
-bool Open(const Surface& surface) {
-  lumano_canvas_open(surface.Width(), surface.Height());
+// The canvas is always there: a window can always come, at once.
+bool Open() {
+  lumano_canvas_open(wire::kWidth, wire::kHeight);
   open = true;
-  Show(surface, Rect{0, 0, surface.Width() - 1, surface.Height() - 1});
   return true;
-}
-
-bool IsOpen() {
-  return open;
 }
 
 void Show(const Surface& surface, const Rect& changed) {
@@ -76,8 +59,22 @@ void Show(const Surface& surface, const Rect& changed) {
   lumano_canvas_put(rgba.data(), r.x0, r.y0, r.W(), r.H());
 }
 
-// The canvas needs no event handling: the browser repaints it by itself.
-void Pump(const Surface&) {}
+// The canvas has nothing to say: the browser repaints it by itself, and keys reach the terminal.
+void Pump() {}
+// No process of its own: the canvas counts as running while it shows a picture, so that the
+// console drops the idle hook with it.
+bool Running() {
+  return open;
+}
+bool Wanted() {
+  return open;
+}
+bool Shown() {
+  return open;
+}
+std::string DriverName() {
+  return "canvas";
+}
 int WakeFd() {
   return -1;
 }
