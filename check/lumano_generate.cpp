@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "check/generator.h"
+#include "games/sokoban/generator.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

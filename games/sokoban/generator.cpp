@@ -3,7 +3,7 @@
 //
 // Pulling a box is a push played backwards, so every level made this way can be solved; the
 // solver then finds how many pushes it really needs, and of all the tries the hardest is kept.
-#include "check/generator.h"
+#include "games/sokoban/generator.h"
 
 #include <algorithm>
 #include <chrono>

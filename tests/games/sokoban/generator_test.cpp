@@ -1,6 +1,6 @@
 // lumano-generate: its command line, levels that repeat for a seed, proven by the solver, and the
 // shipped levels that it made, made again from their recorded seeds.
-#include "check/generator.h"
+#include "games/sokoban/generator.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
