@@ -213,54 +213,65 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
   return rows;
 }
 
-// One try: a layout, goals, then boxes pulled off them in straight runs by a player who walks
-// between pulls; the player's last place is the start.
-std::vector<std::string> MakeLevel(const Options& o, Random& random) {
+// Floor a try needs: a cell for each box and its goal, and two to move in.
+int MinimumFloor(int boxes) {
+  return boxes * 2 + 2;
+}
+
+// The floor cells of a try and what stands on them, with the cells the level's own solution (the
+// pulls played forwards) walks or pushes over.
+struct Stage {
+  Map map;
   std::vector<Room> rooms;
-  Map map = Layout(o, random, rooms);
-  const std::vector<int> floor = map.FloorCells();
-  if (static_cast<int>(floor.size()) < o.boxes * 2 + 2) return {};
-  const std::size_t size = map.cells.size();
-  std::vector<char> box(size, 0), goal(size, 0);
-  // Goals gathered in one room half the time, so boxes travel between rooms.
-  const Room& store = rooms[static_cast<std::size_t>(random.Below(static_cast<int>(rooms.size())))];
+  std::vector<int> floor;
+  std::vector<char> box, goal, used;
+  int player = 0;
+};
+
+// Goals on the floor, gathered in one room half the time so that boxes travel between rooms; the
+// boxes start on them and the player anywhere else.
+void PlaceGoals(const Options& o, Random& random, Stage& s) {
+  const std::size_t size = s.map.cells.size();
+  s.box.assign(size, 0), s.goal.assign(size, 0), s.used.assign(size, 0);
+  const Room& store =
+      s.rooms[static_cast<std::size_t>(random.Below(static_cast<int>(s.rooms.size())))];
   std::vector<int> choice;
   if (random.Below(2) == 0)
-    for (int cell : floor) {
-      const int x = cell % map.w, y = cell / map.w;
+    for (int cell : s.floor) {
+      const int x = cell % s.map.w, y = cell / s.map.w;
       if (x >= store.x0 && x <= store.x1 && y >= store.y0 && y <= store.y1) choice.push_back(cell);
     }
-  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = floor;
+  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = s.floor;
   for (int b = 0; b < o.boxes; ++b) {
     const auto pick = static_cast<std::size_t>(random.Below(static_cast<int>(choice.size())));
     const auto cell = static_cast<std::size_t>(choice[pick]);
-    goal[cell] = box[cell] = 1;
+    s.goal[cell] = s.box[cell] = s.used[cell] = 1;
     choice.erase(choice.begin() + static_cast<std::ptrdiff_t>(pick));
   }
   std::vector<int> free;
-  for (int cell : floor)
-    if (!box[static_cast<std::size_t>(cell)]) free.push_back(cell);
-  int player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+  for (int cell : s.floor)
+    if (!s.box[static_cast<std::size_t>(cell)]) free.push_back(cell);
+  s.player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+}
 
-  auto is_free = [&](int i) { return map.Floor(i) && !box[static_cast<std::size_t>(i)]; };
-  // The cells that the level's own solution (these pulls played forwards) walks or pushes over.
-  std::vector<char> used(size, 0);
-  for (int cell : floor) used[static_cast<std::size_t>(cell)] = box[static_cast<std::size_t>(cell)];
-  auto walk = [&](int from, int to) {
-    for (int c : map.Path(from, to, box)) used[static_cast<std::size_t>(c)] = 1;
+void MarkWalk(Stage& s, int from, int to) {
+  for (int c : s.map.Path(from, to, s.box)) s.used[static_cast<std::size_t>(c)] = 1;
+}
+
+// Boxes pulled off their goals in straight runs by a player who walks between pulls.
+void PullBoxes(const Options& o, Random& random, Stage& s) {
+  const Map& map = s.map;
+  const std::size_t size = map.cells.size();
+  auto is_free = [&](int i) { return map.Floor(i) && !s.box[static_cast<std::size_t>(i)]; };
+  struct Pull {
+    int box, dir;
   };
-  const int rounds = o.boxes * 6;
-  std::vector<int> reach;
-  for (int round = 0; round < rounds; ++round) {
-    reach = map.Reach(player, box);
+  for (int round = 0; round < o.boxes * 6; ++round) {
     std::vector<char> in_reach(size, 0);
-    for (int c : reach) in_reach[static_cast<std::size_t>(c)] = 1;
-    struct Pull {
-      int box, dir;
-    };
+    for (int c : map.Reach(s.player, s.box)) in_reach[static_cast<std::size_t>(c)] = 1;
     std::vector<Pull> pulls;
     for (int b = 0; b < map.w * map.h; ++b) {
-      if (!box[static_cast<std::size_t>(b)]) continue;
+      if (!s.box[static_cast<std::size_t>(b)]) continue;
       for (int d = 0; d < 4; ++d) {
         const int stand = b + map.steps[d], back = stand + map.steps[d];
         if (map.Floor(stand) && in_reach[static_cast<std::size_t>(stand)] && is_free(back))
@@ -272,32 +283,54 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
     const int step = map.steps[pull.dir];
     int b = pull.box;
     // The walk before the first pull comes after the last push: the solution never makes it.
-    if (round > 0) walk(player, b + step);
+    if (round > 0) MarkWalk(s, s.player, b + step);
     for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
-      box[static_cast<std::size_t>(b)] = 0;
-      box[static_cast<std::size_t>(b + step)] = 1;
+      s.box[static_cast<std::size_t>(b)] = 0;
+      s.box[static_cast<std::size_t>(b + step)] = 1;
       b += step;
-      player = b + step;
-      used[static_cast<std::size_t>(b)] = used[static_cast<std::size_t>(player)] = 1;
+      s.player = b + step;
+      s.used[static_cast<std::size_t>(b)] = s.used[static_cast<std::size_t>(s.player)] = 1;
     }
   }
-  reach = map.Reach(player, box);
+}
+
+// The player starts anywhere in the area where the pulls left it; the solution walks from there.
+void PickStart(Random& random, Stage& s) {
+  const std::vector<int> reach = s.map.Reach(s.player, s.box);
   const int start = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
-  walk(start, player);
-  player = start;
-  // Floor the solution never uses becomes wall, as much of it as asked: the solution still
-  // works and none shorter appears, but open space that only eased the puzzle is gone.
-  if (o.trim > 0) {
-    for (int cell : floor)
-      if (!used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
-        map.At(cell) = kSolid;
-    const std::vector<char> none(size, 0);
-    std::vector<char> kept(size, 0);
-    for (int c : map.Reach(player, none)) kept[static_cast<std::size_t>(c)] = 1;
-    for (int cell : floor)
-      if (!kept[static_cast<std::size_t>(cell)]) map.At(cell) = kSolid;
-  }
-  return Render(map, box, goal, player);
+  MarkWalk(s, start, s.player);
+  s.player = start;
+}
+
+// Floor the solution never uses becomes wall, as much of it as asked: the solution still works
+// and none shorter appears, but open space that only eased the puzzle is gone. Floor cut off
+// from the player goes too.
+void Trim(const Options& o, Random& random, Stage& s) {
+  if (o.trim == 0) return;
+  const std::size_t size = s.map.cells.size();
+  for (int cell : s.floor)
+    if (!s.used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
+      s.map.At(cell) = kSolid;
+  const std::vector<char> none(size, 0);
+  std::vector<char> kept(size, 0);
+  for (int c : s.map.Reach(s.player, none)) kept[static_cast<std::size_t>(c)] = 1;
+  for (int cell : s.floor)
+    if (!kept[static_cast<std::size_t>(cell)]) s.map.At(cell) = kSolid;
+}
+
+// One try: a layout, goals, boxes pulled off them, the start, the trim. No rows when the layout
+// has too little floor for the boxes (`too_small` is then set).
+std::vector<std::string> MakeLevel(const Options& o, Random& random, bool& too_small) {
+  Stage s{Map(o.width, o.height), {}, {}, {}, {}, {}, 0};
+  s.map = Layout(o, random, s.rooms);
+  s.floor = s.map.FloorCells();
+  too_small = static_cast<int>(s.floor.size()) < MinimumFloor(o.boxes);
+  if (too_small) return {};
+  PlaceGoals(o, random, s);
+  PullBoxes(o, random, s);
+  PickStart(random, s);
+  Trim(o, random, s);
+  return Render(s.map, s.box, s.goal, s.player);
 }
 
 bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
@@ -389,7 +422,8 @@ Level Generate(const Options& options) {
   none.out_of_time = true;
   for (int t = 1; t <= options.tries; ++t) {
     if (spent() >= options.seconds) return none;
-    const std::vector<std::string> rows = MakeLevel(options, random);
+    bool too_small = false;
+    const std::vector<std::string> rows = MakeLevel(options, random, too_small);
     if (rows.empty()) continue;
     const sokoban::Board board = sokoban::BoardFromRows(rows);
     // The node bound decides which tries count; the time bound only ends them all, so that a
