@@ -266,7 +266,7 @@ void PullBoxes(const Options& o, Random& random, Stage& s) {
   struct Pull {
     int box, dir;
   };
-  for (int round = 0; round < o.boxes * 6; ++round) {
+  for (int round = 0; round < o.boxes * o.pulls; ++round) {
     std::vector<char> in_reach(size, 0);
     for (int c : map.Reach(s.player, s.box)) in_reach[static_cast<std::size_t>(c)] = 1;
     std::vector<Pull> pulls;
@@ -354,8 +354,12 @@ const std::vector<Bound>& Bounds() {
       {"--rooms", &Options::rooms, 1, 8},
       {"--boxes", &Options::boxes, 1, 12},
       {"--min-pushes", &Options::min_pushes, 0, 999},
+      {"--max-run", &Options::max_run, 1, 99},
+      {"--min-switches", &Options::min_switches, 0, 999},
+      {"--pulls", &Options::pulls, 1, 30},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
+      {"--trap-nodes", &Options::trap_nodes, 1, 1'000'000},
       {"--trim", &Options::trim, 0, 100},
       {"--seconds", &Options::seconds, 1, 3600},
   };
@@ -367,37 +371,53 @@ std::string Usage() {
   for (const Bound& b : Bounds())
     usage += " [" + std::string(b.name) + " " + std::to_string(b.low) + "-" +
              std::to_string(b.high) + "]";
-  return usage + " SEED";
+  return usage + " SEED\n       lumano-generate --measure FILE\n       lumano-generate --help";
 }
 
-bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
+int MostBoxes(int width, int height) {
+  return std::max(0, ((width - 2) * (height - 2) - MinimumFloor(0)) / 2);
+}
+
+Command ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
+  if (argc == 3 && std::string(argv[1]) == "--measure") {
+    options.measure = argv[2];
+    return Command::kMeasure;
+  }
   bool seeded = false;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") return Command::kHelp;
     if (arg.size() > 1 && arg[0] == '-') {
       const auto bound = std::find_if(Bounds().begin(), Bounds().end(),
                                       [&](const Bound& b) { return arg == b.name; });
       if (bound == Bounds().end()) {
-        error = "unknown option " + arg;
-        return false;
+        error = arg == "--measure" ? "--measure takes one level file and nothing else"
+                                   : "unknown option " + arg;
+        return Command::kWrong;
       }
+      if (std::find(given.begin(), given.end(), arg) != given.end()) {
+        error = arg + " given twice";
+        return Command::kWrong;
+      }
+      given.push_back(arg);
       const std::string range = std::to_string(bound->low) + " to " + std::to_string(bound->high);
       std::uint64_t value = 0;
       if (i + 1 >= argc) {
         error = arg + " needs a whole number from " + range;
-        return false;
+        return Command::kWrong;
       }
       if (!WholeNumber(argv[++i], static_cast<std::uint64_t>(bound->high), value) ||
           value < static_cast<std::uint64_t>(bound->low)) {
         error = arg + " takes a whole number from " + range + ", not \"" + argv[i] + "\"";
-        return false;
+        return Command::kWrong;
       }
       options.*(bound->field) = static_cast<int>(value);
     } else {
       std::uint64_t value = 0;
       if (seeded || !WholeNumber(argv[i], 0xFFFFFFFFu, value)) {
         error = "one seed, a whole number from 0 to 4294967295, not \"" + arg + "\"";
-        return false;
+        return Command::kWrong;
       }
       options.seed = static_cast<std::uint32_t>(value);
       seeded = true;
@@ -405,9 +425,23 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   }
   if (!seeded) {
     error = "the seed is missing: a whole number from 0 to 4294967295";
-    return false;
+    return Command::kWrong;
   }
-  return true;
+  const int most = MostBoxes(options.width, options.height);
+  if (options.boxes > most) {
+    error = "a " + std::to_string(options.width) + " x " + std::to_string(options.height) +
+            " map has room for " +
+            (most == 1 ? std::string("1 box") : std::to_string(most) + " boxes") + ", not " +
+            std::to_string(options.boxes);
+    return Command::kWrong;
+  }
+  return Command::kGenerate;
+}
+
+int Score(const sokoban::Figures& f) {
+  int bits = 0;
+  for (std::size_t n = f.solve.nodes; n > 1; n /= 2) ++bits;
+  return 4 * f.trap_steps + 2 * f.switches + bits;
 }
 
 Level Generate(const Options& options) {
@@ -420,29 +454,36 @@ Level Generate(const Options& options) {
   };
   Level none;
   none.out_of_time = true;
+  bool any_room = false;
   for (int t = 1; t <= options.tries; ++t) {
     if (spent() >= options.seconds) return none;
     bool too_small = false;
     const std::vector<std::string> rows = MakeLevel(options, random, too_small);
+    any_room = any_room || !too_small;
     if (rows.empty()) continue;
     const sokoban::Board board = sokoban::BoardFromRows(rows);
-    // The node bound decides which tries count; the time bound only ends them all, so that a
+    // The node bounds decide which tries count; the time bound only ends them all, so that a
     // slower machine gives the same level or none.
-    sokoban::SolveLimits limits;
-    limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
-    limits.max_seconds = std::max(0.001, options.seconds - spent());
-    const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    sokoban::MeasureLimits limits;
+    limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
+    limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
+    const sokoban::Figures figures = sokoban::Measure(board, limits);
+    const sokoban::SolveResult& result = figures.solve;
     if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
       return none;
     if (result.status != sokoban::SolveStatus::kSolved) continue;
-    if (result.pushes < options.min_pushes) continue;
-    // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
-    // are what makes a level a puzzle rather than a walk.
-    const int score = result.pushes + 2 * (result.pushes - result.bound);
+    if (result.pushes < options.min_pushes || figures.longest_run > options.max_run ||
+        figures.switches < options.min_switches)
+      continue;
+    // What makes a level hard to think through, not long to play: traps to see, boxes in each
+    // other's way, and the search it takes.
+    const int score = Score(figures);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, result.pushes - result.bound, t, result.nodes};
+    best = {rows, result.pushes, figures, t, score, false, false};
   }
+  best.no_room = !any_room;
   return best;
 }
 

@@ -1,11 +1,13 @@
 // The Sokoban level generator: rooms and corridors from a seed, boxes pulled away from their goals,
-// and the solver's fewest pushes as the proof and the measure of each level.
+// the solver's proof, and the figures of what makes a level hard to think through as its measure.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "games/sokoban/solver.h"
 
 namespace generator {
 
@@ -16,11 +18,16 @@ struct Options {
   int rooms = 2;              // rooms, each joined to the one before by a corridor
   int boxes = 3;              // boxes and as many goals
   int min_pushes = 0;         // a level needing fewer pushes is no result
-  int tries = 20;             // levels made; the one needing the most pushes is kept
+  int max_run = 10;           // nor is one whose solution pushes a box straight further
+  int min_switches = 0;       // nor one whose solution switches boxes fewer times
+  int pulls = 6;              // runs of pulls per box when the boxes leave their goals
+  int tries = 20;             // levels made; the hardest to think through is kept
   int max_nodes = 2'000'000;  // solver positions per try
+  int trap_nodes = 5'000;     // solver positions for each push tried off the solution
   int trim = 0;               // percent of the floor the solution does not use made wall
   int seconds = 300;          // for all tries together; past it there is no level rather than
                               // another one, so the same options never give two levels
+  std::string measure;        // --measure: the level file to measure instead
 };
 
 // One accepted option's bounds, for the usage text and the checks.
@@ -31,21 +38,31 @@ struct Bound {
 };
 const std::vector<Bound>& Bounds();
 
-// Reads "[--width W] [--height H] ... SEED". On a fault returns false with one line in `error`.
-bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error);
+enum class Command { kGenerate, kMeasure, kHelp, kWrong };
+// Reads "[--width W] [--height H] ... SEED", "--measure FILE" or "-h"/"--help". On a fault
+// (an unknown or repeated option, a value out of range, no seed or two, more boxes than the
+// map has room for) returns kWrong with one line in `error`.
+Command ParseArguments(int argc, const char* const* argv, Options& options, std::string& error);
 std::string Usage();
+// The most boxes a map of that size has room for.
+int MostBoxes(int width, int height);
+// The generator's measure of a proven level: 4 a trap step, 2 a switch of boxes, 1 for each
+// doubling of the positions the solver searched.
+int Score(const sokoban::Figures& figures);
 
 struct Level {
   std::vector<std::string> rows;  // the file's lines, the blank first row included
   int pushes = -1;                // the fewest pushes that solve it; -1: no level was made
-  int detour = 0;                 // pushes beyond the boxes' own shortest ways to their goals
+  sokoban::Figures figures;       // what makes it hard to think through
   int try_number = 0;             // which try gave it, counted from 1
-  std::size_t nodes = 0;          // positions the solver expanded to prove it
+  int score = 0;                  // Score(figures)
   bool out_of_time = false;       // the time bound ended the tries: no level
+  bool no_room = false;           // no try's rooms had floor enough for the boxes
 };
 
-// Of the tries that the solver proves, the one with the most pushes, detours counted double.
-// The same options always give the same level, byte for byte.
+// Of the tries that the solver proves (with at least `min_pushes` and no straight run longer
+// than `max_run`), the one with the highest Score. The same options always give the same level,
+// byte for byte.
 Level Generate(const Options& options);
 
 }  // namespace generator

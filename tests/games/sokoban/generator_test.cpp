@@ -18,7 +18,8 @@ namespace {
 bool Parse(const std::vector<const char*>& args, generator::Options& options, std::string& error) {
   std::vector<const char*> argv{"lumano-generate"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return generator::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error);
+  return generator::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error) ==
+         generator::Command::kGenerate;
 }
 
 TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
