@@ -533,24 +533,31 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
     // The solution's own next position is solvable; so is one that finishes the level.
     const std::vector<Cell>* next = i + 1 < path.boxes.size() ? &path.boxes[i + 1] : nullptr;
     const Cell next_area = next ? expand.Area(*next, path.player[i + 1]) : 0;
-    bool trap = false;
-    std::vector<std::pair<std::vector<Cell>, Cell>> children;
+    bool trap = false, early_goal = false;
+    struct Tried {
+      std::vector<Cell> boxes;
+      Cell norm;
+      bool onto_goal;
+    };
+    std::vector<Tried> children;
     expand.Expand(path.boxes[i], path.player[i],
-                  [&](const std::vector<Cell>& child, Cell norm, Cell, int, bool solved) {
+                  [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
                     if (solved || (next && child == *next && norm == next_area)) return;
-                    children.push_back({child, norm});
+                    children.push_back({child, norm, lv.target[from + lv.step[d]] != 0});
                   });
-    for (const auto& [child, norm] : children) {
-      if (!expand.Hopeful(child)) {
-        trap = true;
-        continue;
+    for (const Tried& child : children) {
+      SolveStatus status = SolveStatus::kNoSolution;
+      if (expand.Hopeful(child.boxes)) {
+        Search probe(lv, probe_limits);
+        status = probe.Run(child.boxes, child.norm).status;
       }
-      Search probe(lv, probe_limits);
-      const SolveStatus status = probe.Run(child, norm).status;
-      trap = trap || status == SolveStatus::kNoSolution;
+      const bool dead = status == SolveStatus::kNoSolution;
+      trap = trap || dead;
+      early_goal = early_goal || (dead && child.onto_goal);
       figures.undecided += status == SolveStatus::kNotProven;
     }
     figures.trap_steps += trap;
+    figures.goal_order_steps += early_goal;
   }
   return figures;
 }

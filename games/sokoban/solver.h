@@ -46,6 +46,8 @@ struct Figures {
   // corner, a wall with no goal along it), not a box frozen in a 2 x 2 block. Traps a player
   // must see coming.
   int trap_steps = 0;
+  // Those of them at which a push onto a goal is such a trap: goals that must be filled in order.
+  int goal_order_steps = 0;
   // Pushes whose outcome the bound left open (neither solved nor proven hopeless): not traps.
   int undecided = 0;
   int switches = 0;     // pushes of another box than the push before

@@ -209,15 +209,14 @@ def broken_sokoban(check, data, tmp):
     expect(code == 1, "broken Sokoban levels: status %d, not 1" % code)
     expect_lines(out, want, "broken Sokoban levels")
 
-    # A large open room that heading for the goals solves at once, though the fewest pushes
-    # would take long to prove: proven, all well.
-    rng = random.Random(5)
+    # A large open room, 12 boxes on its left and their goals on its right, that heading for the
+    # goals solves at once, though the fewest pushes would take long to prove: proven, all well.
+    rng = random.Random(1)
     open_room = [["#" if r in (0, 11) or c in (0, 29) else "." for c in range(30)]
                  for r in range(12)]
-    cells = rng.sample([(r, c) for r in range(2, 10) for c in range(2, 28)], 24)
-    for r, c in cells[:12]:
+    for r, c in rng.sample([(r, c) for r in range(2, 10) for c in range(3, 12)], 12):
         open_room[r][c] = "*"
-    for r, c in cells[12:]:
+    for r, c in rng.sample([(r, c) for r in range(2, 10) for c in range(18, 27)], 12):
         open_room[r][c] = "+"
     open_room[1][1] = "o"
     for n in range(1, 26):

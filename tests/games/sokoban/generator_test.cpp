@@ -26,10 +26,15 @@ TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   generator::Options o;
   std::string error;
   ASSERT_TRUE(Parse({"--width", "77", "--height", "5", "--rooms", "8", "--boxes", "1",
-                     "--min-pushes", "999", "--tries", "1", "--max-nodes", "20000000", "--trim",
-                     "100", "--seconds", "3600", "4294967295"},
+                     "--min-pushes", "999", "--max-run", "99", "--min-switches", "999", "--pulls",
+                     "30", "--tries", "1", "--max-nodes", "20000000", "--trap-nodes", "1",
+                     "--trim", "100", "--seconds", "3600", "4294967295"},
                     o, error))
       << error;
+  EXPECT_EQ(o.max_run, 99);
+  EXPECT_EQ(o.min_switches, 999);
+  EXPECT_EQ(o.pulls, 30);
+  EXPECT_EQ(o.trap_nodes, 1);
   EXPECT_EQ(o.width, 77);
   EXPECT_EQ(o.height, 5);
   EXPECT_EQ(o.rooms, 8);
@@ -60,6 +65,14 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
       {{"4294967296"}, "one seed, a whole number from 0 to 4294967295, not \"4294967296\""},
       {{"1", "2"}, "one seed, a whole number from 0 to 4294967295, not \"2\""},
       {{"--boxes", "2"}, "the seed is missing: a whole number from 0 to 4294967295"},
+      {{"--boxes", "2", "--tries", "3", "--boxes", "3", "1"}, "--boxes given twice"},
+      // A 5 x 5 map has 9 cells inside its frame: 4 boxes, their goals and one cell to spare
+      // would still leave the player nowhere to stand after a push.
+      {{"--width", "5", "--height", "5", "--boxes", "4", "1"},
+       "a 5 x 5 map has room for 3 boxes, not 4"},
+      {{"--width", "5", "--height", "6", "--boxes", "12", "1"},
+       "a 5 x 6 map has room for 5 boxes, not 12"},
+      {{"--measure", "a", "b"}, "--measure takes one level file and nothing else"},
   };
   for (const auto& c : cases) {
     generator::Options o;
@@ -67,6 +80,21 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
     EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(GeneratorArgumentsTest, HelpAndMeasureAreCommandsOfTheirOwn) {
+  const char* help[] = {"lumano-generate", "--boxes", "3", "-h"};
+  const char* long_help[] = {"lumano-generate", "--help", "--frobnicate"};
+  const char* measure[] = {"lumano-generate", "--measure", "lvl1.txt"};
+  generator::Options o;
+  std::string error;
+  EXPECT_EQ(generator::ParseArguments(4, help, o, error), generator::Command::kHelp);
+  EXPECT_EQ(generator::ParseArguments(3, long_help, o, error), generator::Command::kHelp);
+  EXPECT_EQ(generator::ParseArguments(3, measure, o, error), generator::Command::kMeasure);
+  EXPECT_EQ(o.measure, "lvl1.txt");
+  // The room for boxes is what a map of that size can hold, as the refusal says.
+  EXPECT_EQ(generator::MostBoxes(5, 5), 3);
+  EXPECT_EQ(generator::MostBoxes(77, 22), 749);
 }
 
 int Status(const std::string& args) {
@@ -79,6 +107,11 @@ TEST(GeneratorProgramTest, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(Status("--width 200 7"), 2);
   EXPECT_EQ(Status(""), 2);
   EXPECT_EQ(Status("--help"), 0);
+  EXPECT_EQ(Status("-h"), 0);
+  EXPECT_EQ(Status("--boxes 2 --boxes 2 7"), 2);
+  EXPECT_EQ(Status("--width 5 --height 5 --boxes 4 7"), 2);
+  EXPECT_EQ(Status("--measure " LUMANO_DATA_DIR "/sokoban/lvl3.txt"), 0);
+  EXPECT_EQ(Status("--measure /nonexistent/lvl.txt"), 1);
   EXPECT_EQ(Status("--width 12 --height 8 --boxes 2 --tries 3 7"), 0);
   // A bound no level of that shape can reach: no level, and the tries still end.
   EXPECT_EQ(Status("--width 8 --height 6 --boxes 1 --tries 3 --min-pushes 999 7"), 1);

@@ -145,6 +145,113 @@ TEST(SokobanSolverTest, BoxesBeyondTheCountedWidthAreNeverLoose) {
   EXPECT_EQ(result.moves, "dd");
 }
 
+TEST(SokobanSolverTest, AnySolutionIsFoundInAnOpenRoomLongBeforeTheFewestPushes) {
+  // 12 boxes on the left of a 28 x 10 floor, their goals on the right: heading for the goals
+  // solves it at once, while the proof of the fewest pushes has many equal estimates to go
+  // through.
+  const std::vector<std::string> rows{
+      "##############################", "#o...........................#",
+      "#...*....*.*......++.+.......#", "#........*.*..........+......#",
+      "#..........*.................#", "#......**...........+....+...#",
+      "#.....................++.....#", "#.....*...............+......#",
+      "#.....*..*.........+.+....+..#", "#..*.........................#",
+      "#............................#", "##############################"};
+  sokoban::Board board = MakeBoard(rows);
+  const sokoban::SolveResult any = sokoban::Solve(board, {.max_nodes = 20'000, .fewest = false});
+  ASSERT_STREQ(Name(any.status), "solved");
+  EXPECT_GE(ReplayKeys(board, any.moves).keys, 1);
+  board = MakeBoard(rows);
+  EXPECT_STREQ(Name(sokoban::Solve(board, {.max_nodes = 20'000}).status), "not proven");
+  // Either search is complete: no solution is no solution.
+  for (bool fewest : {true, false})
+    EXPECT_STREQ(
+        Name(sokoban::Solve(MakeBoard({"#####", "#*.o#", "#..+#", "#####"}), {.fewest = fewest})
+                 .status),
+        "no solution");
+}
+
+TEST(SokobanMeasureTest, TrapsSwitchesAndRunsOfSmallLevels) {
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    int pushes, trap_steps, goal_order_steps, switches, longest_run;
+  } cases[] = {
+      {"one push", {"#####", "#o*+#", "#####"}, 1, 0, 0, 0, 1},
+      {"one box three cells straight", {"#########", "#o..*..+#", "#########"}, 3, 0, 0, 0, 3},
+      // Open floor: no push leads anywhere hopeless but by a corner or a wall.
+      {"two boxes in the open",
+       {"########", "#o.....#", "#.*.*..#", "#......#", "#+....+#", "########"},
+       7,
+       0,
+       0,
+       5,
+       2},
+      // Each of the three steps offers a push that shuts the player below the boxes.
+      {"three boxes under a low ceiling",
+       {"#####", "#...#", "#++.##", "#*x*.#", "#o...#", "######"},
+       3,
+       3,
+       0,
+       2,
+       1},
+      {"three boxes, goals that must be filled in order",
+       {"######", "#....##", "#.*...#", "#+...o#", "#.....#", "#..x*##", "#..+.#", "######"},
+       6,
+       4,
+       3,
+       3,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sokoban::Figures f = sokoban::Measure(MakeBoard(c.rows));
+    ASSERT_STREQ(Name(f.solve.status), "solved");
+    EXPECT_EQ(f.solve.pushes, c.pushes);
+    EXPECT_EQ(FewestPushesByEveryPosition(c.rows), c.pushes);
+    EXPECT_EQ(f.trap_steps, c.trap_steps);
+    EXPECT_EQ(f.goal_order_steps, c.goal_order_steps);
+    EXPECT_EQ(f.switches, c.switches);
+    EXPECT_EQ(f.longest_run, c.longest_run);
+    EXPECT_EQ(f.undecided, 0);
+  }
+}
+
+TEST(SokobanMeasureTest, HopelessLevelsNameTheirCauseWhenItHasAPlace) {
+  using Cells = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    Cells stuck;
+    bool shut_in;
+  } cases[] = {
+      {"a box in a corner", {"#####", "#*.o#", "#..+#", "#####"}, {{2, 2}}, false},
+      {"a box along a wall with no goal",
+       {"######", "#.*..#", "#.o.+#", "######"},
+       {{2, 3}},
+       false},
+      {"four boxes in a block",
+       {"#######", "#..**.#", "#..**o#", "#.++++#", "#######"},
+       {{2, 4}, {2, 5}, {3, 4}, {3, 5}},
+       false},
+      {"a player walled away from the box", {"########", "#o#.*.+#", "########"}, {}, true},
+      // Hopeless, but no one place is to blame: two boxes for two goals that only one can reach.
+      {"no cause with a place",
+       {"#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"},
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sokoban::Board board = MakeBoard(c.rows);
+    EXPECT_STREQ(Name(sokoban::Solve(board).status), "no solution");
+    const sokoban::Hopeless hopeless = sokoban::FindHopeless(board);
+    Cells stuck;
+    for (const auto& cell : hopeless.stuck_boxes) stuck.emplace_back(cell.row, cell.col);
+    EXPECT_EQ(stuck, c.stuck);
+    EXPECT_EQ(hopeless.player_shut_in, c.shut_in);
+  }
+}
+
 // The shipped levels, read from the data folder as the game reads them.
 class SokobanLevelTest : public ::testing::TestWithParam<int> {
  protected:
