@@ -35,10 +35,7 @@ int MeasureFile(const std::string& path) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const sokoban::Board board = sokoban::BoardFromRows(grid_game::SplitRows(text));
-  sokoban::MeasureLimits limits;
-  limits.solve.max_nodes = 20'000'000;
-  limits.trap_nodes = 200'000;
-  const sokoban::Figures figures = sokoban::Measure(board, limits);
+  const sokoban::Figures figures = sokoban::Measure(board);
   if (figures.solve.status != sokoban::SolveStatus::kSolved) {
     std::printf("%s: not solved (%zu positions)\n", path.c_str(), figures.solve.nodes);
     return 1;

@@ -106,6 +106,55 @@ Level MakeLevel(const Board& board, const Player& player) {
   return lv;
 }
 
+std::uint64_t HashPosition(const Cell* boxes, std::size_t n, Cell norm) {
+  std::uint64_t h = 1469598103934665603ull ^ norm;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// Positions known to have no solution, kept exactly (boxes and the player's area) so that a
+// search for any solution never explores them twice.
+class PositionSet {
+ public:
+  explicit PositionSet(std::size_t boxes) : n_(boxes), table_(1 << 12, kEmpty) {}
+
+  bool Contains(const Cell* boxes, Cell norm) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = HashPosition(boxes, n_, norm) & mask; table_[slot] != kEmpty;
+         slot = (slot + 1) & mask)
+      if (Same(table_[slot], boxes, norm)) return true;
+    return false;
+  }
+
+  void Add(const Cell* boxes, Cell norm) {
+    if (Contains(boxes, norm)) return;
+    if (norm_.size() * 2 >= table_.size()) Grow();
+    const auto id = static_cast<std::uint32_t>(norm_.size());
+    pool_.insert(pool_.end(), boxes, boxes + n_);
+    norm_.push_back(norm);
+    Place(id);
+  }
+
+ private:
+  bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
+    return norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_]);
+  }
+  void Place(std::uint32_t id) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t slot = HashPosition(&pool_[id * n_], n_, norm_[id]) & mask;
+    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    table_[slot] = id;
+  }
+  void Grow() {
+    table_.assign(table_.size() * 2, kEmpty);
+    for (std::uint32_t id = 0; id < norm_.size(); ++id) Place(id);
+  }
+
+  std::size_t n_;
+  std::vector<std::uint32_t> table_;
+  std::vector<Cell> pool_, norm_;
+};
+
 class Search {
  public:
   Search(const Level& lv, const SolveLimits& limits)
@@ -155,6 +204,7 @@ class Search {
       }
       Expand(boxes, norm_[node],
              [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
+               if (hopeless_ && hopeless_->Contains(child.data(), norm)) return;
                const int g = entry.g + 1;
                const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
                const std::uint32_t id =
@@ -172,8 +222,14 @@ class Search {
              });
     }
     result.status = SolveStatus::kNoSolution;
+    if (hopeless_)  // every position this search met is as hopeless
+      for (std::uint32_t id = 0; id < norm_.size(); ++id)
+        hopeless_->Add(&pool_[id * n_], norm_[id]);
     return result;
   }
+
+  // Positions known to have no solution: skipped, and added to when this search finds none.
+  void ShareHopeless(PositionSet* hopeless) { hopeless_ = hopeless; }
 
   // The pushes of the solution found last, from the start: the box's cell and the direction.
   std::vector<std::pair<Cell, int>> Pushes() const {
@@ -373,9 +429,7 @@ class Search {
   }
 
   std::size_t Hash(const Cell* boxes, Cell norm) const {
-    std::uint64_t h = 1469598103934665603ull ^ norm;
-    for (std::size_t i = 0; i < n_; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return static_cast<std::size_t>(HashPosition(boxes, n_, norm));
   }
 
   bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
@@ -475,6 +529,7 @@ class Search {
   std::vector<Cell> start_;
   Cell start_player_ = 0;
   std::uint32_t found_ = kEmpty;  // the solved position, once found
+  PositionSet* hopeless_ = nullptr;
 };
 
 // Where the pushes of a solution take the boxes: the position before each push, and the figures
@@ -529,6 +584,7 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
   probe_limits.max_nodes = limits.trap_nodes;
   probe_limits.fewest = false;
   Search expand(lv, probe_limits);
+  PositionSet hopeless(lv.boxes.size());
   for (std::size_t i = 0; i < path.boxes.size(); ++i) {
     // The solution's own next position is solvable; so is one that finishes the level.
     const std::vector<Cell>* next = i + 1 < path.boxes.size() ? &path.boxes[i + 1] : nullptr;
@@ -547,8 +603,9 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
                   });
     for (const Tried& child : children) {
       SolveStatus status = SolveStatus::kNoSolution;
-      if (expand.Hopeful(child.boxes)) {
+      if (expand.Hopeful(child.boxes) && !hopeless.Contains(child.boxes.data(), child.norm)) {
         Search probe(lv, probe_limits);
+        probe.ShareHopeless(&hopeless);
         status = probe.Run(child.boxes, child.norm).status;
       }
       const bool dead = status == SolveStatus::kNoSolution;
