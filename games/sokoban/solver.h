@@ -54,9 +54,10 @@ struct Figures {
   int longest_run = 0;  // the most pushes of one box in one direction one after another
 };
 
+// The defaults are the bounds of the figures the README gives for the shipped levels.
 struct MeasureLimits {
-  SolveLimits solve;                // for the level itself
-  std::size_t trap_nodes = 20'000;  // for each position a push leads into
+  SolveLimits solve;                 // for the level itself
+  std::size_t trap_nodes = 200'000;  // for each position a push leads into
 };
 
 // Solves the level and, when solved, measures it; the figures past `solve` are 0 otherwise.

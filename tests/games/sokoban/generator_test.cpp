@@ -25,11 +25,12 @@ bool Parse(const std::vector<const char*>& args, generator::Options& options, st
 TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   generator::Options o;
   std::string error;
-  ASSERT_TRUE(Parse({"--width", "77", "--height", "5", "--rooms", "8", "--boxes", "1",
-                     "--min-pushes", "999", "--max-run", "99", "--min-switches", "999", "--pulls",
-                     "30", "--tries", "1", "--max-nodes", "20000000", "--trap-nodes", "1",
-                     "--trim", "100", "--seconds", "3600", "4294967295"},
-                    o, error))
+  ASSERT_TRUE(Parse(
+      {"--width",      "77",   "--height",    "5",        "--rooms",        "8",   "--boxes", "1",
+       "--min-pushes", "999",  "--max-run",   "99",       "--min-switches", "999", "--pulls", "30",
+       "--tries",      "1",    "--max-nodes", "20000000", "--trap-nodes",   "1",   "--trim",  "100",
+       "--seconds",    "3600", "4294967295"},
+      o, error))
       << error;
   EXPECT_EQ(o.max_run, 99);
   EXPECT_EQ(o.min_switches, 999);
@@ -147,36 +148,26 @@ TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
 }
 
 // Shipped levels with the options that made them (the README lists every one); a generator
-// that no longer makes them byte for byte would make that list wrong.
+// that no longer makes them byte for byte would make that list wrong. Each runs only as many
+// tries as it took to reach the level: the tries after it scored lower, so the level is the
+// same with all 30 and with these.
+generator::Options Made(std::uint32_t seed, int width, int height, int rooms, int boxes, int pulls,
+                        int trim, int min_pushes, int tries) {
+  generator::Options o;
+  o.seed = seed, o.width = width, o.height = height, o.rooms = rooms, o.boxes = boxes;
+  o.pulls = pulls, o.trim = trim, o.min_pushes = min_pushes, o.min_switches = 2 * boxes;
+  o.tries = tries, o.max_nodes = 300'000;
+  return o;
+}
+
 TEST(GeneratorTest, ShippedLevelsComeBackFromTheirSeeds) {
   const struct {
     int level;
     generator::Options options;
   } cases[] = {
-      {13,
-       {.seed = 17,
-        .width = 34,
-        .height = 16,
-        .rooms = 3,
-        .boxes = 4,
-        .max_nodes = 300'000,
-        .trim = 80}},
-      {17,
-       {.seed = 20,
-        .width = 34,
-        .height = 16,
-        .rooms = 3,
-        .boxes = 4,
-        .max_nodes = 300'000,
-        .trim = 80}},
-      {25,
-       {.seed = 18,
-        .width = 52,
-        .height = 18,
-        .rooms = 5,
-        .boxes = 7,
-        .max_nodes = 300'000,
-        .trim = 80}},
+      {16, Made(20091, 16, 9, 3, 5, 14, 80, 30, 7)},
+      {23, Made(98476, 34, 14, 2, 9, 8, 70, 40, 7)},
+      {24, Made(57307, 30, 14, 2, 6, 6, 90, 40, 7)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
