@@ -230,8 +230,8 @@ void CheckScreen(const std::string& file, bool cuts) {
 // a character of code page 437: a control code cannot be typed, nor a letter written in UTF-8,
 // whose two or more bytes no key gives (an author's "\u010d", "\u0107", "\u0161", "\u017e" or
 // "\u0111").
-std::string Untypable(const std::string& word, std::size_t& at) {
-  for (at = 0; at < word.size(); ++at) {
+std::string Untypable(const std::string& word) {
+  for (std::size_t at = 0; at < word.size(); ++at) {
     const auto ch = static_cast<unsigned char>(word[at]);
     if (ch < 32 || ch == 127)
       return "character code " + std::to_string(ch) + " cannot be typed as a guess";
@@ -263,8 +263,7 @@ void CheckWords(const std::string& file) {
       report.Add(line, "word of " + std::to_string(word.size()) + " characters; at most 20");
     if (word.find('*') != std::string::npos)
       report.Add(line, "a \"*\" stays hidden for ever: the word cannot be guessed");
-    std::size_t at = 0;
-    const std::string why = Untypable(word.substr(0, kMaxWordLength), at);
+    const std::string why = Untypable(word.substr(0, kMaxWordLength));
     if (!why.empty()) report.Add(line, why + ": the word cannot be guessed");
   }
   if (static_cast<int>(rows.size()) > kMaxWords)
