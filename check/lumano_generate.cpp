@@ -22,7 +22,8 @@ namespace {
 
 std::string Describe(const sokoban::Figures& f) {
   return std::to_string(f.solve.pushes) + " pushes, " + std::to_string(f.trap_steps) +
-         " trap steps (" + std::to_string(f.goal_order_steps) + " with a goal filled too early), " + std::to_string(f.switches) + " box switches, longest straight push " +
+         " trap steps (" + std::to_string(f.goal_order_steps) + " with a goal filled too early), " +
+         std::to_string(f.switches) + " box switches, longest straight push " +
          std::to_string(f.longest_run) + ", " + std::to_string(f.solve.nodes) + " positions" +
          (f.undecided > 0 ? " (" + std::to_string(f.undecided) + " pushes left undecided)" : "");
 }
