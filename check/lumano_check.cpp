@@ -1,12 +1,14 @@
 // lumano-check: checks a LuMaNo data folder before anyone plays it, one line per problem.
 //
 //   lumano-check [--solve-seconds N | --no-solve] [DIR]
+//   lumano-check --help | --version
 //
 // Every file the games read must be there and readable, every level must keep its format's
 // limits, every labyrinth diamond must be reachable and every Sokoban level solvable (within the
 // solver's time bound, or it is reported as not proven), the help and rules screens and the
-// monster pictures must fit the 80 x 25 console and the word list must keep its limits. Exit
-// status 0 only when all is well, 1 with problems, 2 for a wrong command line.
+// monster pictures must fit the 80 x 25 console and the word list must keep its limits. Without
+// DIR it checks the installed game's data folder when there is one, else the working directory.
+// Exit status 0 only when all is well, 1 with problems, 2 for a wrong command line.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,11 +145,50 @@ bool ReadFile(FileReport& report, std::string& text) {
   return true;
 }
 
-bool ReadRows(FileReport& report, std::vector<std::string>& rows) {
+// A UTF-8 byte order mark, which an editor may put before the text: the games read its three
+// bytes as characters. `effect` says what they do in this file. One problem, and the rest of the
+// file is checked without them.
+void StripByteOrderMark(FileReport& report, std::string& text, const std::string& effect) {
+  static const std::string kMark = "\xEF\xBB\xBF";
+  if (text.compare(0, kMark.size(), kMark) != 0) return;
+  report.Add(1, "the file starts with a UTF-8 byte order mark (bytes 239 187 191), which " +
+                    effect + "; save it without one");
+  text.erase(0, kMark.size());
+}
+
+const char* const kMarkShown = "shows as \"\u2229\u2557\u2510\" at the start of the first line";
+
+bool ReadRows(FileReport& report, std::vector<std::string>& rows,
+              const std::string& mark_effect = kMarkShown) {
   std::string text;
   if (!ReadFile(report, text)) return false;
+  StripByteOrderMark(report, text, mark_effect);
   rows = grid::SplitRows(text);
   return true;
+}
+
+// When only the last row is out of line with all the others (empty, or shorter or longer), one
+// problem for it rather than one for every other row; the rest is then checked as if it were as
+// wide as they are.
+void CheckLastRow(FileReport& report, std::vector<std::string>& rows) {
+  if (rows.size() < 2) return;
+  const std::size_t width = rows.front().size();
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+    if (rows[r].size() != width) return;
+  std::string& last = rows.back();
+  if (last.size() == width) return;
+  const int line = static_cast<int>(rows.size());
+  if (last.empty()) {
+    report.Add(line,
+               "the last line is empty: the game takes the map's width from the last line, "
+               "so it would show nothing; remove the line");
+    rows.pop_back();
+    return;
+  }
+  report.Add(line, "the last row has " + Count(last.size(), "character", "characters") +
+                       ", the others " + std::to_string(width) +
+                       ": the game takes the map's width from the last row; make it as long");
+  last.resize(width, ' ');
 }
 
 // Lines longer than the games keep are cut when read.
@@ -183,11 +224,36 @@ void CheckScreen(const std::string& file, bool cuts) {
     CheckFits(report, rows, kScreenRows, "the screen shows 24 before it scrolls", cuts);
 }
 
+// Why a character of a word cannot be typed as a guess, or empty when it can. A guess is one key,
+// a character of code page 437: a control code cannot be typed, nor a letter written in UTF-8,
+// whose two or more bytes no key gives (an author's "\u010d", "\u0107", "\u0161", "\u017e" or
+// "\u0111").
+std::string Untypable(const std::string& word) {
+  for (std::size_t at = 0; at < word.size(); ++at) {
+    const auto ch = static_cast<unsigned char>(word[at]);
+    if (ch < 32 || ch == 127)
+      return "character code " + std::to_string(ch) + " cannot be typed as a guess";
+    const std::size_t length = ch >= 0xF0 ? 4 : ch >= 0xE0 ? 3 : ch >= 0xC2 ? 2 : 1;
+    if (ch < 0x80 || length == 1 || at + length > word.size()) continue;
+    bool utf8 = true;
+    for (std::size_t i = 1; i < length; ++i)
+      utf8 = utf8 && (static_cast<unsigned char>(word[at + i]) & 0xC0) == 0x80;
+    if (!utf8) continue;
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i)
+      bytes += (i > 0 ? " " : "") + std::to_string(static_cast<unsigned char>(word[at + i]));
+    return "\"" + word.substr(at, length) + "\" is written in UTF-8 (bytes " + bytes +
+           "), which no key types as a guess";
+  }
+  return "";
+}
+
 // `max_words` lines are words, each of at most `max_length` characters.
 void CheckWords(const std::string& file, int max_words, std::size_t max_length) {
   FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(report, rows)) return;
+  if (!ReadRows(report, rows, "puts three letters into the first word that nobody can type"))
+    return;
   if (rows.empty()) report.Add(0, "no words: there is nothing to guess");
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(max_words); ++i) {
     const std::string& word = rows[i];
@@ -197,18 +263,40 @@ void CheckWords(const std::string& file, int max_words, std::size_t max_length) 
                            std::to_string(max_length));
     if (word.find('*') != std::string::npos)
       report.Add(line, "a \"*\" stays hidden for ever: the word cannot be guessed");
+    const std::string why = Untypable(word.substr(0, max_length));
+    if (!why.empty()) report.Add(line, why + ": the word cannot be guessed");
   }
   if (static_cast<int>(rows.size()) > max_words)
     report.Add(max_words + 1, std::to_string(rows.size()) + " lines; only the first " +
                                   std::to_string(max_words) + " are words");
 }
 
-void CheckLabyrinthLevel(const std::string& file) {
+const char* const kMarkInLevel = "the game reads as three unknown characters in row 1";
+
+// The status line " Level: N   Health: 100" is written over the first row: the map keeps the
+// cells under it blank (the first such cell is named).
+void CheckLabyrinthStatusLine(FileReport& report, const std::vector<std::string>& rows, int level) {
+  if (rows.empty()) return;
+  const std::string line = " Level: " + std::to_string(level) + "   Health: 100";
+  for (std::size_t c = 0; c < rows.front().size() && c < line.size(); ++c) {
+    if (rows.front()[c] == ' ') continue;
+    report.Add(1, grid::Place(1, static_cast<int>(c + 1)) + ": \"" +
+                      std::string(1, rows.front()[c]) +
+                      "\" under the status line, which covers "
+                      "columns 1 to " +
+                      std::to_string(line.size()) + "; keep the first row blank");
+    return;
+  }
+}
+
+void CheckLabyrinthLevel(const std::string& file, int level) {
   FileReport report(file);
   std::vector<std::string> rows;
-  if (!ReadRows(report, rows)) return;
+  if (!ReadRows(report, rows, kMarkInLevel)) return;
+  CheckLastRow(report, rows);
   for (const grid::LevelProblem& problem : labyrinth::CheckLevel(rows))
     report.Add(problem.row, problem.what);
+  CheckLabyrinthStatusLine(report, rows, level);
 }
 
 // A picture of at most `max_lines` lines: the game writes below them.
@@ -234,16 +322,34 @@ void CheckAttacks(const std::string& file, int max_names) {
                                   std::to_string(max_names) + " are used");
 }
 
+// Why a level the solver found hopeless is so, when the cause has a place: boxes that can never
+// reach a goal, or a player shut away from every box.
+std::string HopelessBecause(const sokoban::Board& board) {
+  const sokoban::Hopeless hopeless = sokoban::FindHopeless(board);
+  const std::size_t stuck = hopeless.stuck_boxes.size();
+  if (stuck > 0)
+    return std::string(stuck == 1 ? ": the box at " : ": the boxes at ") +
+           grid::Places(hopeless.stuck_boxes) + " can never reach a goal";
+  if (hopeless.player_shut_in)
+    return ": the player at " + grid::Place(hopeless.player.row, hopeless.player.col) +
+           " cannot reach any box";
+  return "";
+}
+
 // `solve_seconds` 0: the level's form is checked, the solver is not asked.
 void CheckSokobanLevel(int level, double solve_seconds) {
   FileReport report(sokoban::kLevelFiles.Name(level));
   std::vector<std::string> rows;
-  if (!ReadRows(report, rows)) return;
+  if (!ReadRows(report, rows, kMarkInLevel)) return;
+  CheckLastRow(report, rows);
   for (const grid::LevelProblem& problem : sokoban::CheckLevel(rows))
+    report.Add(problem.row, problem.what);
+  for (const grid::LevelProblem& problem : sokoban::CheckLevelLine(rows, level))
     report.Add(problem.row, problem.what);
   if (report.count() > 0 || solve_seconds == 0) return;
 
-  // Solved with the game's own loader and move rules.
+  // Solved with the game's own loader and move rules; any solution proves it, and heading for
+  // the goals finds one in a large open room long before the fewest pushes would be proven.
   sokoban::Board board;
   try {
     sokoban::ReadLevel(board, level);
@@ -254,9 +360,10 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   sokoban::SolveLimits limits;
   limits.max_nodes = 50'000'000;
   limits.max_seconds = solve_seconds;
+  limits.fewest = false;
   sokoban::SolveResult result = sokoban::Solve(board, limits);
   if (result.status == sokoban::SolveStatus::kNoSolution)
-    report.Add(0, "cannot be solved");
+    report.Add(0, "cannot be solved" + HopelessBecause(board));
   else if (result.status == sokoban::SolveStatus::kNotProven)
     report.Add(0, "not proven solvable: the solver stopped after " +
                       Count(result.nodes, "position", "positions"));
@@ -276,7 +383,7 @@ void CheckFile(const games::DataFiles& files, int number, double solve_seconds) 
       CheckWords(name, files.max_lines, static_cast<std::size_t>(files.max_length));
       break;
     case games::FileKind::kLabyrinthLevel:
-      CheckLabyrinthLevel(name);
+      CheckLabyrinthLevel(name, number);
       break;
     case games::FileKind::kSokobanLevel:
       CheckSokobanLevel(number, solve_seconds);
@@ -290,11 +397,33 @@ void CheckFile(const games::DataFiles& files, int number, double solve_seconds) 
   }
 }
 
+const char* const kUsage = "usage: lumano-check [--solve-seconds N | --no-solve] [DIR]";
+
 int Usage(const std::string& why) {
-  std::fprintf(stderr,
-               "lumano-check: %s\nusage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n",
-               why.c_str());
+  std::fprintf(stderr, "lumano-check: %s\n%s\n", why.c_str(), kUsage);
   return 2;
+}
+
+int Help() {
+  std::printf(
+      "%s\n       lumano-check --help | --version\n\n"
+      "Checks a LuMaNo data folder the way the games read it and prints one line for each\n"
+      "problem. DIR is the folder to check: by default the installed game's, %s, when it\n"
+      "is there, else the working directory.\n\n"
+      "  --solve-seconds N  give the Sokoban solver up to N seconds a level (20 by default)\n"
+      "  --no-solve         check every file but do not ask the solver\n"
+      "  --help             show this and exit\n"
+      "  --version          show the version and exit\n\n"
+      "Exit status: 0 all well, 1 problems found, 2 a wrong command line.\n",
+      kUsage, LUMANO_INSTALLED_DATA);
+  return 0;
+}
+
+// The folder to check when none is given: the installed game's data, else the working directory.
+const char* DefaultFolder() {
+  struct stat st;
+  if (stat(LUMANO_INSTALLED_DATA, &st) == 0 && S_ISDIR(st.st_mode)) return LUMANO_INSTALLED_DATA;
+  return ".";
 }
 
 // A positive, finite number of seconds, written whole; false for anything else.
@@ -312,11 +441,17 @@ bool ParseSeconds(const char* text, double& seconds) {
 
 int main(int argc, char** argv) {
   double solve_seconds = 20;
-  bool solve = true;
+  bool solve = true, seconds_given = false;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Help();
+    if (arg == "--version") {
+      std::printf("lumano-check %s\n", LUMANO_VERSION);
+      return 0;
+    }
     if (arg == "--solve-seconds") {
+      seconds_given = true;
       if (i + 1 >= argc) return Usage("--solve-seconds needs a number of seconds");
       if (!ParseSeconds(argv[++i], solve_seconds))
         return Usage("--solve-seconds takes a positive number of seconds, not \"" +
@@ -331,7 +466,9 @@ int main(int argc, char** argv) {
       dir = argv[i];
     }
   }
-  if (dir == nullptr) dir = ".";
+  if (seconds_given && !solve)
+    return Usage("--no-solve and --solve-seconds: the one asks no solver, the other times it");
+  if (dir == nullptr) dir = DefaultFolder();
   if (chdir(dir) != 0) {
     std::printf("%s: not a folder that can be opened\n", dir);
     return 1;

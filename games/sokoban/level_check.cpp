@@ -7,11 +7,52 @@ using grid::Cell;
 using grid::Count;
 using grid::LevelProblem;
 
+namespace {
+
+bool Walkable(char tile) {
+  return tile == '.' || tile == '+' || tile == '*' || tile == 'x' || tile == 'o' || tile == 'O';
+}
+
+// The first cell on the map's edge that the player can reach, walking over floor, goals and
+// boxes (which can all be pushed out of the way): from there the player, or a box pushed ahead,
+// leaves the map, onto whatever an earlier level left in the grid. False when there is none.
+bool OpenEdge(const std::vector<std::string>& rows, Cell player, Cell& edge) {
+  const int height = static_cast<int>(rows.size());
+  const int width = static_cast<int>(rows.back().size());
+  auto tile = [&](int r, int c) {
+    const std::string& row = rows[static_cast<std::size_t>(r - 1)];
+    return c >= 1 && c <= static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)] : ' ';
+  };
+  std::vector<std::vector<char>> seen(rows.size(), std::vector<char>(kMaxLevelCols + 2, 0));
+  if (player.col > kMaxLevelCols) return false;
+  std::vector<Cell> todo{player};
+  seen[static_cast<std::size_t>(player.row - 1)][static_cast<std::size_t>(player.col)] = 1;
+  for (std::size_t head = 0; head < todo.size(); ++head) {
+    const Cell c = todo[head];
+    if (c.row == 1 || c.row == height || c.col == 1 || c.col >= width) {
+      edge = c;
+      return true;
+    }
+    const Cell next[4] = {
+        {c.row - 1, c.col}, {c.row + 1, c.col}, {c.row, c.col - 1}, {c.row, c.col + 1}};
+    for (const Cell& n : next) {
+      if (n.row < 1 || n.row > height || n.col < 1 || n.col > kMaxLevelCols) continue;
+      char& mark = seen[static_cast<std::size_t>(n.row - 1)][static_cast<std::size_t>(n.col)];
+      if (mark || !Walkable(tile(n.row, n.col))) continue;
+      mark = 1;
+      todo.push_back(n);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   std::vector<LevelProblem> problems;
   grid::CheckShape(rows, kMaxLevelRows, kMaxLevelCols, problems);
-  std::vector<Cell> players;
-  std::size_t boxes = 0, goals = 0;
+  std::vector<Cell> players, box_cells, goal_cells;
+  std::size_t boxes = 0, goals = 0, loose = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const int row = static_cast<int>(r + 1);
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -22,16 +63,22 @@ std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
           break;
         case 'O':
           players.push_back({row, col});
+          goal_cells.push_back({row, col});
           ++goals;
           break;
         case '*':
+          box_cells.push_back({row, col});
           ++boxes;
+          ++loose;
           break;
         case 'x':
+          box_cells.push_back({row, col});
+          goal_cells.push_back({row, col});
           ++boxes;
           ++goals;
           break;
         case '+':
+          goal_cells.push_back({row, col});
           ++goals;
           break;
         case '#':
@@ -49,9 +96,41 @@ std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   if (players.size() > 1)
     problems.push_back({players[0].row, std::to_string(players.size()) +
                                             " players, not 1: " + grid::Places(players)});
+  Cell edge;
+  if (!players.empty() && OpenEdge(rows, players.back(), edge))
+    problems.push_back({edge.row, "the player can reach the edge at " +
+                                      grid::Place(edge.row, edge.col) +
+                                      ": the player, or a box pushed there, can leave the map"});
   if (boxes < 1) problems.push_back({0, "no box"});
-  if (boxes != goals)
-    problems.push_back({0, Count(boxes, "box", "boxes") + " and " + Count(goals, "goal", "goals")});
+  if (boxes != goals) {
+    std::string where;
+    if (boxes > 0) where += (boxes == 1 ? "box at " : "boxes at ") + grid::Places(box_cells);
+    if (goals > 0)
+      where += std::string(where.empty() ? "" : "; ") + (goals == 1 ? "goal at " : "goals at ") +
+               grid::Places(goal_cells);
+    problems.push_back(
+        {0, Count(boxes, "box", "boxes") + " and " + Count(goals, "goal", "goals") + ": " + where});
+  } else if (boxes > 0 && loose == 0) {
+    problems.push_back({0,
+                        "every box stands on a goal already: the game counts the level solved "
+                        "at the first key"});
+  }
+  return problems;
+}
+
+std::vector<LevelProblem> CheckLevelLine(const std::vector<std::string>& rows, int level) {
+  std::vector<LevelProblem> problems;
+  if (rows.empty()) return problems;
+  const std::string line = "Level: " + std::to_string(level);
+  const std::string& first = rows.front();
+  for (std::size_t c = 0; c < first.size() && c < line.size(); ++c) {
+    if (first[c] == ' ') continue;
+    problems.push_back({1, grid::Place(1, static_cast<int>(c + 1)) + ": \"" +
+                               std::string(1, first[c]) + "\" under the level line \"" + line +
+                               "\", which covers columns 1 to " + std::to_string(line.size()) +
+                               "; keep them blank"});
+    break;
+  }
   return problems;
 }
 

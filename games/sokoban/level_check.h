@@ -13,8 +13,13 @@ using grid::kMaxLevelCols;
 using grid::kMaxLevelRows;
 
 // What is wrong with a level, one problem each; empty when the level is sound: 1 to 23 rows of
-// one width from 1 to 79, only the tile characters, exactly one player ("o" or "O"), at least
-// one box and as many goals as boxes. Whether it can be solved is the solver's question.
+// one width from 1 to 79, only the tile characters, exactly one player ("o" or "O"), no way for
+// the player to the map's edge, at least one box, as many goals as boxes (or where they all
+// are) and at least one box off a goal. Whether it can be solved is the solver's question.
 std::vector<grid::LevelProblem> CheckLevel(const std::vector<std::string>& rows);
+
+// "Level: N" is written over the first row: what stands under it (the first such cell).
+std::vector<grid::LevelProblem> CheckLevelLine(const std::vector<std::string>& rows,
+                                                    int level);
 
 }  // namespace sokoban

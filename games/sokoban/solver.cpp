@@ -35,6 +35,7 @@ struct Level {
   std::vector<std::vector<int>> to_goal;  // per target: pushes from each cell, kFar if none
   std::vector<Cell> boxes;                // sorted
   Cell player = 0;
+  int r0 = 0, c0 = 0;  // the board's row and column of local cell (1, 1)
 };
 
 bool Walkable(char tile) {
@@ -51,6 +52,7 @@ Level MakeLevel(const Board& board, const Player& player) {
         c0 = std::min(c0, c), c1 = std::max(c1, c);
       }
   Level lv;
+  lv.r0 = r0, lv.c0 = c0;
   lv.cols = c1 - c0 + 3;
   lv.rows = r1 - r0 + 3;
   lv.step[0] = -lv.cols, lv.step[1] = lv.cols, lv.step[2] = -1, lv.step[3] = 1;
@@ -104,6 +106,55 @@ Level MakeLevel(const Board& board, const Player& player) {
   return lv;
 }
 
+std::uint64_t HashPosition(const Cell* boxes, std::size_t n, Cell norm) {
+  std::uint64_t h = 1469598103934665603ull ^ norm;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// Positions known to have no solution, kept exactly (boxes and the player's area) so that a
+// search for any solution never explores them twice.
+class PositionSet {
+ public:
+  explicit PositionSet(std::size_t boxes) : n_(boxes), table_(1 << 12, kEmpty) {}
+
+  bool Contains(const Cell* boxes, Cell norm) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = HashPosition(boxes, n_, norm) & mask; table_[slot] != kEmpty;
+         slot = (slot + 1) & mask)
+      if (Same(table_[slot], boxes, norm)) return true;
+    return false;
+  }
+
+  void Add(const Cell* boxes, Cell norm) {
+    if (Contains(boxes, norm)) return;
+    if (norm_.size() * 2 >= table_.size()) Grow();
+    const auto id = static_cast<std::uint32_t>(norm_.size());
+    pool_.insert(pool_.end(), boxes, boxes + n_);
+    norm_.push_back(norm);
+    Place(id);
+  }
+
+ private:
+  bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
+    return norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_]);
+  }
+  void Place(std::uint32_t id) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t slot = HashPosition(&pool_[id * n_], n_, norm_[id]) & mask;
+    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    table_[slot] = id;
+  }
+  void Grow() {
+    table_.assign(table_.size() * 2, kEmpty);
+    for (std::uint32_t id = 0; id < norm_.size(); ++id) Place(id);
+  }
+
+  std::size_t n_;
+  std::vector<std::uint32_t> table_;
+  std::vector<Cell> pool_, norm_;
+};
+
 class Search {
  public:
   Search(const Level& lv, const SolveLimits& limits)
@@ -113,28 +164,32 @@ class Search {
         box_(lv.box_ok.size(), 0),
         in_area_(lv.box_ok.size(), 0),
         seen_(lv.box_ok.size(), 0),
-        table_(1 << 16, kEmpty) {}
+        table_(1 << 16, kEmpty),
+        child_(lv.boxes.size()) {}
 
-  SolveResult Run() {
+  // Searches from the boxes (sorted) and the player's cell.
+  SolveResult Run(const std::vector<Cell>& start, Cell player) {
     SolveResult result;
-    if (Solved(lv_.boxes)) {
+    if (Solved(start)) {
       result.status = SolveStatus::kSolved;
       return result;
     }
-    const int first = Estimate(lv_.boxes);
+    const int first = Estimate(start);
     result.bound = first;
     if (first >= kFar) {
       result.status = SolveStatus::kNoSolution;
       return result;
     }
-    for (Cell b : lv_.boxes) box_[b] = 1;
-    Insert(lv_.boxes, Reach(lv_.player, nullptr), kEmpty, 0, 0, 0);
+    start_ = start;
+    start_player_ = player;
+    for (Cell b : start) box_[b] = 1;
+    Insert(start, Reach(player, nullptr), kEmpty, 0, 0, 0);
     h_[0] = first;
-    for (Cell b : lv_.boxes) box_[b] = 0;
-    open_.push({first, 0, 0});
+    for (Cell b : start) box_[b] = 0;
+    open_.push({Priority(0, first), 0, 0});
 
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<Cell> boxes(n_), child(n_), area;
+    const auto clock = std::chrono::steady_clock::now();
+    std::vector<Cell> boxes(n_);
     while (!open_.empty()) {
       const Entry entry = open_.top();
       open_.pop();
@@ -144,47 +199,111 @@ class Search {
       if (Solved(boxes)) return Found(result, node);
       if (++result.nodes > limits_.max_nodes) return NotProven(result);
       if (limits_.max_seconds > 0 && result.nodes % 1024 == 0) {
-        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
         if (spent.count() > limits_.max_seconds) return NotProven(result);
       }
-      for (Cell b : boxes) box_[b] = 1;
-      Reach(norm_[node], &area);
-      for (Cell c : area) in_area_[c] = 1;
-      for (std::size_t i = 0; i < n_; ++i) {
-        const Cell b = boxes[i];
-        for (int d = 0; d < 4; ++d) {
-          const int behind = b - lv_.step[d], to = b + lv_.step[d];
-          if (!in_area_[behind] || !lv_.box_ok[to] || box_[to]) continue;
-          if (lv_.distance[to] < 0) continue;
-          child = boxes;
-          child[i] = static_cast<Cell>(to);
-          std::sort(child.begin(), child.end());
-          const bool solved = Solved(child);
-          // A player pushed out of the searched area is lost, which only a last push may do.
-          if (!lv_.player_ok[b] && !solved) continue;
-          box_[b] = 0, box_[to] = 1;
-          const bool frozen = !solved && Frozen(static_cast<Cell>(to));
-          const Cell norm = frozen ? 0 : Reach(b, nullptr);
-          box_[b] = 1, box_[to] = 0;
-          if (frozen) continue;
-          const int g = entry.g + 1;
-          const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
-          const std::uint32_t id = Insert(child, norm, node, b, static_cast<std::uint8_t>(d), g);
-          if (id != before) {
-            if (g >= g_[id]) continue;  // seen already, by as few pushes
-            g_[id] = g, parent_[id] = node, from_[id] = b, dir_[id] = static_cast<std::uint8_t>(d);
-          } else {
-            h_[id] = solved ? 0 : Estimate(child);
-          }
-          if (h_[id] >= kFar) continue;  // no matching of boxes to goals can finish
-          open_.push({g + h_[id], g, id});
-        }
-      }
-      for (Cell b : boxes) box_[b] = 0;
-      for (Cell c : area) in_area_[c] = 0;
+      Expand(boxes, norm_[node],
+             [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
+               if (hopeless_ && hopeless_->Contains(child.data(), norm)) return;
+               const int g = entry.g + 1;
+               const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
+               const std::uint32_t id =
+                   Insert(child, norm, node, from, static_cast<std::uint8_t>(d), g);
+               if (id != before) {
+                 // Seen already, by as few pushes; a search for any solution never comes back.
+                 if (g >= g_[id] || !limits_.fewest) return;
+                 g_[id] = g, parent_[id] = node, from_[id] = from,
+                 dir_[id] = static_cast<std::uint8_t>(d);
+               } else {
+                 h_[id] = solved ? 0 : Estimate(child);
+               }
+               if (h_[id] >= kFar) return;  // no matching of boxes to goals can finish
+               open_.push({Priority(g, h_[id]), g, id});
+             });
     }
     result.status = SolveStatus::kNoSolution;
+    if (hopeless_)  // every position this search met is as hopeless
+      for (std::uint32_t id = 0; id < norm_.size(); ++id)
+        hopeless_->Add(&pool_[id * n_], norm_[id]);
     return result;
+  }
+
+  // Positions known to have no solution: skipped, and added to when this search finds none.
+  void ShareHopeless(PositionSet* hopeless) { hopeless_ = hopeless; }
+
+  // The pushes of the solution found last, from the start: the box's cell and the direction.
+  std::vector<std::pair<Cell, int>> Pushes() const {
+    std::vector<std::pair<Cell, int>> pushes;
+    for (std::uint32_t n = found_; n != 0 && n != kEmpty; n = parent_[n])
+      pushes.push_back({from_[n], dir_[n]});
+    std::reverse(pushes.begin(), pushes.end());
+    return pushes;
+  }
+
+  // Every push from the position (boxes sorted, the player anywhere in his area) that the cuts
+  // leave: none onto a square from which no goal can be reached, none that freezes a box off a
+  // goal in a 2 x 2 block, none that pushes the player out of the searched area but the last.
+  // `visit` gets the boxes after the push (sorted), the player's area as its top-left cell, the
+  // pushed box's cell, the direction and whether the level is then solved.
+  template <class Visit>
+  void Expand(const std::vector<Cell>& boxes, Cell player, Visit&& visit) {
+    std::vector<Cell> area;
+    for (Cell b : boxes) box_[b] = 1;
+    Reach(player, &area);
+    for (Cell c : area) in_area_[c] = 1;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const Cell b = boxes[i];
+      for (int d = 0; d < 4; ++d) {
+        const int behind = b - lv_.step[d], to = b + lv_.step[d];
+        if (!in_area_[behind] || !lv_.box_ok[to] || box_[to]) continue;
+        if (lv_.distance[to] < 0) continue;
+        child_ = boxes;
+        child_[i] = static_cast<Cell>(to);
+        std::sort(child_.begin(), child_.end());
+        const bool solved = Solved(child_);
+        // A player pushed out of the searched area is lost, which only a last push may do.
+        if (!lv_.player_ok[b] && !solved) continue;
+        box_[b] = 0, box_[to] = 1;
+        const bool frozen = !solved && Frozen(static_cast<Cell>(to));
+        const Cell norm = frozen ? 0 : Reach(b, nullptr);
+        box_[b] = 1, box_[to] = 0;
+        if (frozen) continue;
+        visit(child_, norm, b, d, solved);
+      }
+    }
+    for (Cell b : boxes) box_[b] = 0;
+    for (Cell c : area) in_area_[c] = 0;
+  }
+
+  // Whether any matching of boxes to goals is left: false when it cannot finish.
+  bool Hopeful(const std::vector<Cell>& boxes) { return Estimate(boxes) < kFar; }
+
+  // The player's area from `from` among the boxes, as its top-left cell.
+  Cell Area(const std::vector<Cell>& boxes, Cell from) {
+    for (Cell b : boxes) box_[b] = 1;
+    const Cell top = Reach(from, nullptr);
+    for (Cell b : boxes) box_[b] = 0;
+    return top;
+  }
+
+  // Whether the player's area from `from` borders a box.
+  bool TouchesABox(const std::vector<Cell>& boxes, Cell from) {
+    std::vector<Cell> area;
+    for (Cell b : boxes) box_[b] = 1;
+    Reach(from, &area);
+    bool touches = false;
+    for (Cell c : area)
+      for (int d = 0; d < 4; ++d) touches = touches || box_[c + lv_.step[d]];
+    for (Cell b : boxes) box_[b] = 0;
+    return touches;
+  }
+
+  // Whether the box at `cell` stands in a 2 x 2 block of walls and boxes with one off a goal.
+  bool FrozenAt(const std::vector<Cell>& boxes, Cell cell) {
+    for (Cell b : boxes) box_[b] = 1;
+    const bool frozen = Frozen(cell);
+    for (Cell b : boxes) box_[b] = 0;
+    return frozen;
   }
 
  private:
@@ -195,7 +314,11 @@ class Search {
     bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }
   };
 
+  // For the fewest pushes, pushes made and still to make; for any solution, only those to make.
+  int Priority(int g, int h) const { return limits_.fewest ? g + h : h; }
+
   SolveResult Found(SolveResult result, std::uint32_t id) {
+    found_ = id;
     result.status = SolveStatus::kSolved;
     result.pushes = g_[id];
     result.moves = Moves(id);
@@ -306,9 +429,7 @@ class Search {
   }
 
   std::size_t Hash(const Cell* boxes, Cell norm) const {
-    std::uint64_t h = 1469598103934665603ull ^ norm;
-    for (std::size_t i = 0; i < n_; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return static_cast<std::size_t>(HashPosition(boxes, n_, norm));
   }
 
   bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
@@ -355,9 +476,8 @@ class Search {
     for (std::uint32_t n = id; n != 0; n = parent_[n]) chain.push_back(n);
     std::reverse(chain.begin(), chain.end());
     std::string keys;
-    std::vector<Cell> boxes = lv_.boxes;
-    for (Cell b : boxes) box_[b] = 1;
-    Cell player = lv_.player;
+    for (Cell b : start_) box_[b] = 1;
+    Cell player = start_player_;
     std::vector<int> came(lv_.box_ok.size());
     for (std::uint32_t n : chain) {
       const Cell b = from_[n];
@@ -405,9 +525,114 @@ class Search {
   std::vector<int> u_, v_, low_;  // the matching's potentials and slack, kept to reuse memory
   std::vector<std::size_t> match_, way_;
   std::vector<std::uint8_t> used_;
+  std::vector<Cell> child_;  // the boxes after a push, kept to reuse memory
+  std::vector<Cell> start_;
+  Cell start_player_ = 0;
+  std::uint32_t found_ = kEmpty;  // the solved position, once found
+  PositionSet* hopeless_ = nullptr;
 };
 
+// Where the pushes of a solution take the boxes: the position before each push, and the figures
+// that come from the order of the pushes alone.
+struct Replayed {
+  std::vector<std::vector<Cell>> boxes;  // before push i, sorted
+  std::vector<Cell> player;              // the player's cell before push i (the one it left)
+  int switches = 0, longest_run = 0;
+};
+
+Replayed Replay(const Level& lv, const std::vector<std::pair<Cell, int>>& pushes) {
+  Replayed r;
+  std::vector<Cell> boxes = lv.boxes;
+  Cell player = lv.player;
+  int run = 0;
+  for (std::size_t i = 0; i < pushes.size(); ++i) {
+    const auto [from, d] = pushes[i];
+    r.boxes.push_back(boxes);
+    r.player.push_back(player);
+    const bool same_box = i > 0 && from == pushes[i - 1].first + lv.step[pushes[i - 1].second];
+    if (i > 0 && !same_box) ++r.switches;
+    run = same_box && d == pushes[i - 1].second ? run + 1 : 1;
+    r.longest_run = std::max(r.longest_run, run);
+    *std::find(boxes.begin(), boxes.end(), from) = static_cast<Cell>(from + lv.step[d]);
+    std::sort(boxes.begin(), boxes.end());
+    player = from;
+  }
+  return r;
+}
+
+grid::Cell BoardCell(const Level& lv, Cell cell) {
+  return {cell / lv.cols + lv.r0 - 1, cell % lv.cols + lv.c0 - 1};
+}
+
 }  // namespace
+
+Figures Measure(const Board& board, const MeasureLimits& limits) {
+  Figures figures;
+  Player player;
+  if (!FindPlayer(board, player)) {
+    figures.solve = Solve(board, limits.solve);
+    return figures;
+  }
+  const Level lv = MakeLevel(board, player);
+  Search search(lv, limits.solve);
+  figures.solve = search.Run(lv.boxes, lv.player);
+  if (figures.solve.status != SolveStatus::kSolved) return figures;
+  const Replayed path = Replay(lv, search.Pushes());
+  figures.switches = path.switches;
+  figures.longest_run = path.longest_run;
+  SolveLimits probe_limits;
+  probe_limits.max_nodes = limits.trap_nodes;
+  probe_limits.fewest = false;
+  Search expand(lv, probe_limits);
+  PositionSet hopeless(lv.boxes.size());
+  for (std::size_t i = 0; i < path.boxes.size(); ++i) {
+    // The solution's own next position is solvable; so is one that finishes the level.
+    const std::vector<Cell>* next = i + 1 < path.boxes.size() ? &path.boxes[i + 1] : nullptr;
+    const Cell next_area = next ? expand.Area(*next, path.player[i + 1]) : 0;
+    bool trap = false, early_goal = false;
+    struct Tried {
+      std::vector<Cell> boxes;
+      Cell norm;
+      bool onto_goal;
+    };
+    std::vector<Tried> children;
+    expand.Expand(path.boxes[i], path.player[i],
+                  [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
+                    if (solved || (next && child == *next && norm == next_area)) return;
+                    children.push_back({child, norm, lv.target[from + lv.step[d]] != 0});
+                  });
+    for (const Tried& child : children) {
+      SolveStatus status = SolveStatus::kNoSolution;
+      if (expand.Hopeful(child.boxes) && !hopeless.Contains(child.boxes.data(), child.norm)) {
+        Search probe(lv, probe_limits);
+        probe.ShareHopeless(&hopeless);
+        status = probe.Run(child.boxes, child.norm).status;
+      }
+      const bool dead = status == SolveStatus::kNoSolution;
+      trap = trap || dead;
+      early_goal = early_goal || (dead && child.onto_goal);
+      figures.undecided += status == SolveStatus::kNotProven;
+    }
+    figures.trap_steps += trap;
+    figures.goal_order_steps += early_goal;
+  }
+  return figures;
+}
+
+Hopeless FindHopeless(const Board& board) {
+  Hopeless hopeless;
+  Player player;
+  if (!FindPlayer(board, player)) return hopeless;
+  hopeless.player = {player.row, player.col};
+  const Level lv = MakeLevel(board, player);
+  SolveLimits limits;
+  Search search(lv, limits);
+  for (Cell b : lv.boxes)
+    if (!lv.target[b] && (lv.distance[b] < 0 || search.FrozenAt(lv.boxes, b)))
+      hopeless.stuck_boxes.push_back(BoardCell(lv, b));
+  hopeless.player_shut_in = !lv.boxes.empty() && !search.TouchesABox(lv.boxes, lv.player);
+  return hopeless;
+}
 
 SolveResult Solve(const Board& board, const SolveLimits& limits) {
   Player player;
@@ -418,7 +643,7 @@ SolveResult Solve(const Board& board, const SolveLimits& limits) {
     return result;
   }
   const Level level = MakeLevel(board, player);
-  return Search(level, limits).Run();
+  return Search(level, limits).Run(level.boxes, level.player);
 }
 
 }  // namespace sokoban

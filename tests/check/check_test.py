@@ -58,13 +58,14 @@ def broken_files(check, data, tmp):
           "Pravila\n\n" + "r" * 300 + "\n" + "line\n" * 22)
     write(os.path.join(d, "vjesalo", "rijeci.txt"), "kuca\n" + "a" * 25 + "\nzv*ijezda\n" + "rijec\n" * 98)
     write(os.path.join(lab, "help.txt"), "Help\n" + "h" * 300 + "\n")
-    write(os.path.join(lab, "lvl2.txt"), "#####\n#o.+#\n###\n")
-    write(os.path.join(lab, "lvl3.txt"), "#######\n#o.#.+#\n#######\n")
-    write(os.path.join(lab, "lvl4.txt"), "#####\n#o.o#\n#+..#\n#o###\n#####\n")
+    # Each maze below a blank first row, as the status line needs.
+    write(os.path.join(lab, "lvl2.txt"), "     \n#####\n#o.+#\n###\n")
+    write(os.path.join(lab, "lvl3.txt"), "       \n#######\n#o.#.+#\n#######\n")
+    write(os.path.join(lab, "lvl4.txt"), "     \n#####\n#o.o#\n#+..#\n#o###\n#####\n")
     write(os.path.join(lab, "lvl5.txt"), ("".join(chr(c) for c in range(128, 168)) + "\n") * 3)
-    write(os.path.join(lab, "lvl6.txt"), "#o+\n###\n")
-    write(os.path.join(lab, "lvl7.txt"), "####\n#o+#\n" + "#..#\n" * 21 + "####\n")
-    write(os.path.join(lab, "lvl8.txt"), "#" * 85 + "\n#o+" + "." * 81 + "#\n" + "#" * 85)
+    write(os.path.join(lab, "lvl6.txt"), "   \n#o+\n###\n")
+    write(os.path.join(lab, "lvl7.txt"), "    \n####\n#o+#\n" + "#..#\n" * 20 + "####\n")
+    write(os.path.join(lab, "lvl8.txt"), " " * 85 + "\n" + "#" * 85 + "\n#o+" + "." * 81 + "#\n" + "#" * 85)
     write(os.path.join(lab, "lvl9.txt"), ("#" * 79 + "\r\n") * 900)
     os.remove(os.path.join(lab, "lvl10.txt"))
     os.symlink("lvl10.txt", os.path.join(lab, "lvl10.txt"))  # a link to itself
@@ -88,17 +89,19 @@ def broken_files(check, data, tmp):
         "vjesalo/rijeci.txt:101: 101 lines; only the first 100 are words",
         # Labirint writes a help line whole: no cut to warn of.
         "labirint/help.txt:2: line of 300 characters wraps; at most 79",
-        "labirint/lvl2.txt:1: row 1 has 5 characters, the last row 3",
-        "labirint/lvl2.txt:2: row 2 has 5 characters, the last row 3",
-        "labirint/lvl3.txt:2: diamond at row 2 column 6 cannot be reached",
-        "labirint/lvl4.txt:2: 3 starts \"o\", not 1: row 2 column 2, row 2 column 4, "
-        "row 4 column 2",
+        # Only the last row is short: one line for it, not one for every other row.
+        "labirint/lvl2.txt:4: the last row has 3 characters, the others 5: the game takes the "
+        "map's width from the last row; make it as long",
+        "labirint/lvl3.txt:3: diamond at row 3 column 6 cannot be reached",
+        "labirint/lvl4.txt:3: 3 starts \"o\", not 1: row 3 column 2, row 3 column 4, "
+        "row 5 column 2",
         *unknown,
-        # 120 unknown characters, no start and no diamond: 122, of which 20 are shown.
-        "labirint/lvl5.txt: ... and 102 more",
-        "labirint/lvl6.txt:1: the player can reach the edge at row 1 column 2",
+        # 120 unknown characters, no start, no diamond and the first row not blank: 123, of
+        # which 20 are shown.
+        "labirint/lvl5.txt: ... and 103 more",
+        "labirint/lvl6.txt:2: the player can reach the edge at row 2 column 3",
         "labirint/lvl7.txt:24: 24 rows, not 1 to 23",
-        "labirint/lvl8.txt:3: width 85, not 1 to 79",
+        "labirint/lvl8.txt:4: width 85, not 1 to 79",
         "labirint/lvl9.txt: larger than 64 KiB: not checked",
         "labirint/lvl10.txt: its path cannot be followed (the game would stop with runtime "
         "error 3)",
@@ -118,58 +121,147 @@ def broken_files(check, data, tmp):
 
 
 def broken_sokoban(check, data, tmp):
-    """Sokoban levels broken in form and in play, with the solver asked; the other folders are
-    gone (or a file), one line each."""
+    """Sokoban levels broken in form and in play, with the solver asked, one case a level; the
+    other folders are gone (or a file), one line each."""
     d = os.path.join(tmp, "sokoban")
     os.makedirs(os.path.join(d, "sokoban"))
-    one_push = "#####\n#o*+#\n#####\n"
-    for n in range(1, 26):
-        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), one_push)
-    os.remove(os.path.join(d, "sokoban", "lvl3.txt"))
 
-    def level(n, text):
-        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), text)
+    def blank_first(*rows):  # a map under a blank first row, as the level line needs
+        return " " * len(rows[-1]) + "\n" + "".join(r + "\n" for r in rows)
 
-    write(os.path.join(d, "sokoban", "help.txt"), "s" * 300 + "\nHelp\n")
-    write(os.path.join(d, "vjesalo"), "a file where the folder should be\n")
-    level(4, "#####\n#o*+#\n#.*.#\n#####\n")
-    level(5, "######\n#o..+#\n#*...#\n######\n")  # a box in a corner never moves again
-    level(6, "#####\n#o*+#\n#####\n#o..#\n#####\n")
-    level(7, "######\n#o*++#\n######\n")
-    level(8, "#####\n#o*+#\n#?..\n#####\n")
-    level(9, "####\n#o+#\n####\n")
-    level(10, "#####\n#.*+#\n#####\n")
-    # 18 boxes across a 79 x 23 room: more than 1024 pushes, so more than the 1024 positions the
+    one_push = blank_first("#####", "#o*+#", "#####")
+    # 18 boxes across a 79 x 22 room: more than 1024 pushes, so more than the 1024 positions the
     # solver expands before it first looks at the clock, which takes far beyond 1 ms here.
-    room = [["#" if r in (0, 22) or c in (0, 78) else "." for c in range(79)] for r in range(23)]
+    room = [["#" if r in (0, 21) or c in (0, 78) else "." for c in range(79)] for r in range(22)]
     for r in range(3, 20, 2):
         for c in (4, 8):
             room[r][c], room[r][78 - c] = "*", "+"
     room[1][1] = "o"
-    level(25, "".join("".join(row) + "\n" for row in room))
+    cases = {  # level: (file text, its lines of the report)
+        3: (None, ["the file is missing (the game would stop with runtime error 2)"]),
+        4: (blank_first("#####", "#o*+#", "#.*.#", "#####"),
+            ["2 boxes and 1 goal: boxes at row 3 column 3, row 4 column 3; goal at row 3 "
+             "column 4"]),
+        # Causes with a place are named.
+        5: (blank_first("######", "#o..+#", "#*...#", "######"),
+            ["cannot be solved: the box at row 4 column 2 can never reach a goal"]),
+        6: (blank_first("#####", "#o*+#", "#####", "#o..#", "#####"),
+            [(3, "2 players, not 1: row 3 column 2, row 5 column 2")]),
+        7: (blank_first("######", "#o*++#", "######"),
+            ["1 box and 2 goals: box at row 3 column 3; goals at row 3 column 4, row 3 column 5"]),
+        8: (blank_first("#####", "#o*+#", "#?..", "#####"),
+            [(4, "row 4 has 4 characters, the last row 5"),
+             (4, "row 4 column 2: unknown character code 63")]),
+        9: (blank_first("####", "#o+#", "####"),
+            ["no box", "0 boxes and 1 goal: goal at row 3 column 3"]),
+        10: (blank_first("#####", "#.*+#", "#####"), ["0 players, not 1"]),
+        11: (blank_first("#####", "#ox.#", "#####"),
+             ["every box stands on a goal already: the game counts the level solved at the "
+              "first key"]),
+        12: (blank_first("#####", "#o*+.", "#####"),
+             [(3, "the player can reach the edge at row 3 column 5: the player, or a box pushed "
+              "there, can leave the map")]),
+        13: (blank_first("########", "#o#.*.+#", "########"),
+             ["cannot be solved: the player at row 3 column 2 cannot reach any box"]),
+        14: (blank_first("#######", "#..**.#", "#..**o#", "#.++++#", "#######"),
+             ["cannot be solved: the boxes at row 3 column 4, row 3 column 5, row 4 column 4, "
+              "row 4 column 5 can never reach a goal"]),
+        # No cause with a place: the words alone.
+        15: (blank_first("#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"),
+             ["cannot be solved"]),
+        16: ("  #####\n  #o*+#\n  #####\n", [(1, "row 1 column 3: \"#\" under the level line "
+                                             "\"Level: 16\", which covers columns 1 to 9; keep "
+                                             "them blank")]),
+        17: (one_push + "\n", [(5, "the last line is empty: the game takes the map's width from "
+                               "the last line, so it would show nothing; remove the line")]),
+        18: ("     \n#####\n#o*+#\n###\n",
+             [(4, "the last row has 3 characters, the others 5: the game takes the map's width "
+              "from the last row; make it as long")]),
+        19: ("\xef\xbb\xbf" + one_push,
+             [(1, "the file starts with a UTF-8 byte order mark (bytes 239 187 191), which the "
+              "game reads as three unknown characters in row 1; save it without one")]),
+        25: (blank_first(*("".join(row) for row in room)),
+             [re.compile(r"not proven solvable: the solver stopped after \d+ positions")]),
+    }
     want = [
         "Krizickruzic: the folder is missing (the game would stop with runtime error 3)",
         "vjesalo: not a folder (the game would stop with runtime error 3)",
         "labirint: the folder is missing (the game would stop with runtime error 3)",
         # Sokoban too writes a help line whole.
         "sokoban/help.txt:1: line of 300 characters wraps; at most 79",
-        "sokoban/lvl3.txt: the file is missing (the game would stop with runtime error 2)",
-        "sokoban/lvl4.txt: 2 boxes and 1 goal",
-        "sokoban/lvl5.txt: cannot be solved",
-        "sokoban/lvl6.txt:2: 2 players, not 1: row 2 column 2, row 4 column 2",
-        "sokoban/lvl7.txt: 1 box and 2 goals",
-        "sokoban/lvl8.txt:3: row 3 has 4 characters, the last row 5",
-        "sokoban/lvl8.txt:3: row 3 column 2: unknown character code 63",
-        "sokoban/lvl9.txt: no box",
-        "sokoban/lvl9.txt: 0 boxes and 1 goal",
-        "sokoban/lvl10.txt: 0 players, not 1",
-        re.compile(r"sokoban/lvl25\.txt: not proven solvable: the solver stopped after "
-                   r"\d+ positions"),
-        "15 problems",
     ]
+    for n in range(1, 26):
+        text, lines = cases.get(n, (one_push, []))
+        name = "sokoban/lvl%d.txt" % n
+        if text is not None:
+            write(os.path.join(d, name), text)
+        for line in lines:
+            if isinstance(line, re.Pattern):
+                want.append(re.compile(re.escape(name + ": ") + line.pattern))
+            elif isinstance(line, tuple):
+                want.append("%s:%d: %s" % (name, line[0], line[1]))
+            else:
+                want.append(name + ": " + line)
+    write(os.path.join(d, "sokoban", "help.txt"), "s" * 300 + "\nHelp\n")
+    write(os.path.join(d, "vjesalo"), "a file where the folder should be\n")
+    want.append("%d problems" % len(want))
     code, out, _ = run(check, "--solve-seconds", "0.001", d, timeout=120)
     expect(code == 1, "broken Sokoban levels: status %d, not 1" % code)
     expect_lines(out, want, "broken Sokoban levels")
+
+    # A large open room, 12 boxes on its left and their goals on its right, that heading for the
+    # goals solves at once, though the fewest pushes would take long to prove: proven, all well.
+    rng = random.Random(1)
+    open_room = [["#" if r in (0, 11) or c in (0, 29) else "." for c in range(30)]
+                 for r in range(12)]
+    for r, c in rng.sample([(r, c) for r in range(2, 10) for c in range(3, 12)], 12):
+        open_room[r][c] = "*"
+    for r, c in rng.sample([(r, c) for r in range(2, 10) for c in range(18, 27)], 12):
+        open_room[r][c] = "+"
+    open_room[1][1] = "o"
+    for n in range(1, 26):
+        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), one_push)
+    write(os.path.join(d, "sokoban", "lvl25.txt"), blank_first(*("".join(r) for r in open_room)))
+    write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
+    shutil.rmtree(os.path.join(d, "vjesalo"), ignore_errors=True)
+    os.remove(os.path.join(d, "vjesalo"))
+    for folder in ("Krizickruzic", "vjesalo", "labirint"):
+        shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
+    code, out, _ = run(check, "--solve-seconds", "20", d, timeout=120)
+    expect(code == 0, "a large open room: status %d, %r" % (code, out))
+
+
+def broken_text(check, data, tmp):
+    """Byte order marks and letters nobody can type as a guess, each named with its reason."""
+    d = os.path.join(tmp, "text")
+    shutil.copytree(data, d)
+    bom = "\xef\xbb\xbf"
+    with open(os.path.join(data, "Krizickruzic", "pravila.txt"), encoding="latin-1") as f:
+        write(os.path.join(d, "Krizickruzic", "pravila.txt"), bom + f.read())
+    # UTF-8 letters as a Croatian author types them, a control code, and a code page 437 letter,
+    # which a key does give.
+    write(os.path.join(d, "vjesalo", "rijeci.txt"),
+          bom + "kuca\nku\xc4\x87a\n\xc5\xbeaba\nta\x01b\nk\x84se\n")
+    write(os.path.join(d, "labirint", "3attack.txt"), bom + "Bite\n")
+    shown = "shows as \"\u2229\u2557\u2510\" at the start of the first line"
+    want = [
+        "Krizickruzic/pravila.txt:1: the file starts with a UTF-8 byte order mark (bytes 239 187 "
+        "191), which %s; save it without one" % shown,
+        "vjesalo/rijeci.txt:1: the file starts with a UTF-8 byte order mark (bytes 239 187 191), "
+        "which puts three letters into the first word that nobody can type; save it without one",
+        "vjesalo/rijeci.txt:2: \"\u0107\" is written in UTF-8 (bytes 196 135), which no key types "
+        "as a guess: the word cannot be guessed",
+        "vjesalo/rijeci.txt:3: \"\u017e\" is written in UTF-8 (bytes 197 190), which no key types "
+        "as a guess: the word cannot be guessed",
+        "vjesalo/rijeci.txt:4: character code 1 cannot be typed as a guess: the word cannot be "
+        "guessed",
+        "labirint/3attack.txt:1: the file starts with a UTF-8 byte order mark (bytes 239 187 "
+        "191), which %s; save it without one" % shown,
+        "6 problems",
+    ]
+    code, out, _ = run(check, "--no-solve", d, timeout=60)
+    expect(code == 1, "broken text: status %d, not 1" % code)
+    expect_lines(out, want, "broken text")
 
 
 def command_lines(check, data):
@@ -188,6 +280,9 @@ def command_lines(check, data):
         (["--solve-seconds", "1e999", data], None),
         ([data, "other"], "one folder only, not \"%s\" and \"other\"" % data),
         (["--no-solve", data, data], None),
+        (["--no-solve", "--solve-seconds", "5", data],
+         "--no-solve and --solve-seconds: the one asks no solver, the other times it"),
+        (["--solve-seconds", "5", "--no-solve"], None),
         (["--frobnicate", data], "unknown option \"--frobnicate\""),
     ]
     for args, reason in cases:
@@ -199,11 +294,32 @@ def command_lines(check, data):
         if reason is not None:
             expect(lines[:1] == ["lumano-check: " + reason], "%s: %r" % (args, err))
 
-    code, out, _ = run(check, "--solve-seconds", "2.5", "--no-solve", data, timeout=60)
+    code, out, _ = run(check, "--solve-seconds", "2.5", data, timeout=120)
     expect(code == 0, "a fractional number of seconds is taken: status %d" % code)
     code, out, _ = run(check, "/nonexistent/folder", timeout=30)
     expect(code == 1 and out == "/nonexistent/folder: not a folder that can be opened\n",
            "a folder that is not there: status %d, %r" % (code, out))
+
+
+def conventions(check, data, tmp):
+    """--help and --version print and end with status 0 whatever follows; with no folder the
+    check is of the working directory when no game is installed where the build says."""
+    for args in (["--help"], ["-h"], ["--version"], ["--version", "--frobnicate"]):
+        code, out, err = run(check, *args, timeout=30)
+        expect(code == 0 and out and err == "", "%s: status %d, %r, %r" % (args, code, out, err))
+    _, out, _ = run(check, "--version", timeout=30)
+    expect(re.fullmatch(r"lumano-check \d+\.\d+\.\d+\n", out) is not None, "--version: %r" % out)
+    _, out, _ = run(check, "--help", timeout=30)
+    expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n"),
+           "--help: %r" % out)
+    installed = re.search(r"by default the installed game's, (\S+), when", out.replace("\n", " "))
+    expect(installed is not None, "--help names the installed folder: %r" % out)
+    if installed and not os.path.isdir(installed.group(1)):
+        here = os.path.join(tmp, "here")
+        shutil.copytree(data, here)
+        out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=here, text=True,
+                             stdout=subprocess.PIPE, timeout=60).stdout
+        expect(out == ".: all well\n", "no folder, none installed: %r" % out)
 
 
 def random_files(check, data, tmp):
@@ -233,7 +349,8 @@ def main():
     tmp = tempfile.mkdtemp()
     try:
         for test in (lambda: shipped(check, data), lambda: broken_files(check, data, tmp),
-                     lambda: broken_sokoban(check, data, tmp), lambda: command_lines(check, data),
+                     lambda: broken_sokoban(check, data, tmp), lambda: broken_text(check, data, tmp),
+                     lambda: command_lines(check, data), lambda: conventions(check, data, tmp),
                      lambda: random_files(check, data, tmp)):
             test()
     finally:

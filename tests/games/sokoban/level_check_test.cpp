@@ -14,7 +14,9 @@ TEST(SokobanCheckLevel, SoundLevelsPass) {
   EXPECT_TRUE(sokoban::CheckLevel({"#####", "#o*+#", "#####"}).empty());
   // The player on a goal, a box on a goal, void around the room.
   EXPECT_TRUE(sokoban::CheckLevel({"       ", " ######", " #O*x*#", " #.+..#", " ######"}).empty());
-  Rows widest(sokoban::kMaxLevelRows, std::string(sokoban::kMaxLevelCols, '.'));
+  Rows widest(sokoban::kMaxLevelRows, std::string(sokoban::kMaxLevelCols, '#'));
+  for (std::size_t r = 1; r + 1 < widest.size(); ++r)
+    widest[r] = "#" + std::string(sokoban::kMaxLevelCols - 2, '.') + "#";
   widest[1][1] = 'o';
   widest[2][2] = '*';
   widest[3][3] = '+';
@@ -31,24 +33,65 @@ TEST(SokobanCheckLevel, NamesEveryProblemWithItsRowAndRightCounts) {
   } cases[] = {
       {"no rows", {}, {{0, "0 rows, not 1 to 23"}}},
       {"too many rows",
-       Rows(24, "o*+"),
+       Rows(24, "#o*+#"),
        {{24, "24 rows, not 1 to 23"},
         {1,
-         "24 players, not 1: row 1 column 1, row 2 column 1, row 3 column 1, row 4 column 1, "
-         "row 5 column 1 and 19 more"}}},
-      {"too wide", {"o*+" + std::string(77, '.')}, {{1, "width 80, not 1 to 79"}}},
+         "24 players, not 1: row 1 column 2, row 2 column 2, row 3 column 2, row 4 column 2, "
+         "row 5 column 2 and 19 more"},
+        {24,
+         "the player can reach the edge at row 24 column 2: the player, or a box pushed "
+         "there, can leave the map"}}},
+      {"too wide",
+       {std::string(80, '#'), "#o*+" + std::string(75, '.') + "#", std::string(80, '#')},
+       {{3, "width 80, not 1 to 79"}}},
       {"unequal rows and an unknown tile",
        {"#####", "#o*+", "#.?.#", "#####"},
        {{2, "row 2 has 4 characters, the last row 5"},
         {3, "row 3 column 3: unknown character code 63"}}},
-      {"one row of one character", {"o"}, {{0, "no box"}}},
+      {"one row of one character",
+       {"o"},
+       {{1,
+         "the player can reach the edge at row 1 column 1: the player, or a box pushed "
+         "there, can leave the map"},
+        {0, "no box"}}},
       {"no player", {"#*+#"}, {{0, "0 players, not 1"}}},
       {"a player on a goal and another",
-       {"#O*o*+#"},
-       {{1, "2 players, not 1: row 1 column 2, row 1 column 4"}}},
-      {"one box, two goals", {"#o*++#"}, {{0, "1 box and 2 goals"}}},
-      {"two boxes, one goal", {"#o**+#"}, {{0, "2 boxes and 1 goal"}}},
-      {"no box", {"#o+#"}, {{0, "no box"}, {0, "0 boxes and 1 goal"}}},
+       {"#######", "#O*o*+#", "#######"},
+       {{2, "2 players, not 1: row 2 column 2, row 2 column 4"}}},
+      {"one box, two goals",
+       {"######", "#o*++#", "######"},
+       {{0, "1 box and 2 goals: box at row 2 column 3; goals at row 2 column 4, row 2 column 5"}}},
+      {"two boxes, one goal",
+       {"######", "#o**+#", "######"},
+       {{0,
+         "2 boxes and 1 goal: boxes at row 2 column 3, row 2 column 4; goal at row 2 column 5"}}},
+      {"no box",
+       {"####", "#o+#", "####"},
+       {{0, "no box"}, {0, "0 boxes and 1 goal: goal at row 2 column 3"}}},
+      {"many goals, the first five named",
+       {"#########", "#o*+++++#", "#########"},
+       {{0,
+         "1 box and 5 goals: box at row 2 column 3; goals at row 2 column 4, row 2 column 5, "
+         "row 2 column 6, row 2 column 7, row 2 column 8"}}},
+      {"every box on a goal already",
+       {"#####", "#ox.#", "#####"},
+       {{0,
+         "every box stands on a goal already: the game counts the level solved at the first "
+         "key"}}},
+      // The game's grid outside a map holds what an earlier level left there: floor, as often
+      // as not, for the player to walk on or a box to be pushed onto.
+      {"a gap in the wall",
+       {"#####", "#o*+.", "#####"},
+       {{2,
+         "the player can reach the edge at row 2 column 5: the player, or a box pushed "
+         "there, can leave the map"}}},
+      {"a box in the gap, the player behind it",
+       {"#####", "#.o+*", "#####"},
+       {{2,
+         "the player can reach the edge at row 2 column 5: the player, or a box pushed "
+         "there, can leave the map"}}},
+      {"a gap the player cannot reach is no way out", {"#####.", "#o*+#.", "######"}, {}},
+      {"void closes a map as walls do", {"  #####  ", "  #o*+#  ", "  #####  "}, {}},
   };
   for (const Case& c : cases) {
     Problems got;
@@ -59,3 +102,30 @@ TEST(SokobanCheckLevel, NamesEveryProblemWithItsRowAndRightCounts) {
 }
 
 }  // namespace
+
+TEST(SokobanCheckLevel, NothingStandsUnderTheLevelLine) {
+  const struct {
+    int level;
+    Rows rows;
+    std::vector<std::pair<int, std::string>> want;
+  } cases[] = {
+      {7, {"        #", "#o*+####"}, {}},  // "Level: 7" covers columns 1 to 8
+      {7,
+       {"       ##", "#o*+####"},
+       {{1,
+         "row 1 column 8: \"#\" under the level line \"Level: 7\", which covers columns 1 "
+         "to 8; keep them blank"}}},
+      {12,
+       {"  #.#####", "  #o*+..#"},
+       {{1,
+         "row 1 column 3: \"#\" under the level line \"Level: 12\", which covers columns 1 "
+         "to 9; keep them blank"}}},
+      {25, {"    "}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, std::string>> got;
+    for (const auto& problem : sokoban::CheckLevelLine(c.rows, c.level))
+      got.emplace_back(problem.row, problem.what);
+    EXPECT_EQ(got, c.want) << c.rows[0];
+  }
+}

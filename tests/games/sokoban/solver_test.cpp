@@ -145,6 +145,113 @@ TEST(SokobanSolverTest, BoxesBeyondTheCountedWidthAreNeverLoose) {
   EXPECT_EQ(result.moves, "dd");
 }
 
+TEST(SokobanSolverTest, AnySolutionIsFoundInAnOpenRoomLongBeforeTheFewestPushes) {
+  // 12 boxes on the left of a 28 x 10 floor, their goals on the right: heading for the goals
+  // solves it at once, while the proof of the fewest pushes has many equal estimates to go
+  // through.
+  const std::vector<std::string> rows{
+      "##############################", "#o...........................#",
+      "#...*....*.*......++.+.......#", "#........*.*..........+......#",
+      "#..........*.................#", "#......**...........+....+...#",
+      "#.....................++.....#", "#.....*...............+......#",
+      "#.....*..*.........+.+....+..#", "#..*.........................#",
+      "#............................#", "##############################"};
+  sokoban::Board board = MakeBoard(rows);
+  const sokoban::SolveResult any = sokoban::Solve(board, {.max_nodes = 20'000, .fewest = false});
+  ASSERT_STREQ(Name(any.status), "solved");
+  EXPECT_GE(ReplayKeys(board, any.moves).keys, 1);
+  board = MakeBoard(rows);
+  EXPECT_STREQ(Name(sokoban::Solve(board, {.max_nodes = 20'000}).status), "not proven");
+  // Either search is complete: no solution is no solution.
+  for (bool fewest : {true, false})
+    EXPECT_STREQ(
+        Name(sokoban::Solve(MakeBoard({"#####", "#*.o#", "#..+#", "#####"}), {.fewest = fewest})
+                 .status),
+        "no solution");
+}
+
+TEST(SokobanMeasureTest, TrapsSwitchesAndRunsOfSmallLevels) {
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    int pushes, trap_steps, goal_order_steps, switches, longest_run;
+  } cases[] = {
+      {"one push", {"#####", "#o*+#", "#####"}, 1, 0, 0, 0, 1},
+      {"one box three cells straight", {"#########", "#o..*..+#", "#########"}, 3, 0, 0, 0, 3},
+      // Open floor: no push leads anywhere hopeless but by a corner or a wall.
+      {"two boxes in the open",
+       {"########", "#o.....#", "#.*.*..#", "#......#", "#+....+#", "########"},
+       7,
+       0,
+       0,
+       5,
+       2},
+      // Each of the three steps offers a push that shuts the player below the boxes.
+      {"three boxes under a low ceiling",
+       {"#####", "#...#", "#++.##", "#*x*.#", "#o...#", "######"},
+       3,
+       3,
+       0,
+       2,
+       1},
+      {"three boxes, goals that must be filled in order",
+       {"######", "#....##", "#.*...#", "#+...o#", "#.....#", "#..x*##", "#..+.#", "######"},
+       6,
+       4,
+       3,
+       3,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sokoban::Figures f = sokoban::Measure(MakeBoard(c.rows));
+    ASSERT_STREQ(Name(f.solve.status), "solved");
+    EXPECT_EQ(f.solve.pushes, c.pushes);
+    EXPECT_EQ(FewestPushesByEveryPosition(c.rows), c.pushes);
+    EXPECT_EQ(f.trap_steps, c.trap_steps);
+    EXPECT_EQ(f.goal_order_steps, c.goal_order_steps);
+    EXPECT_EQ(f.switches, c.switches);
+    EXPECT_EQ(f.longest_run, c.longest_run);
+    EXPECT_EQ(f.undecided, 0);
+  }
+}
+
+TEST(SokobanMeasureTest, HopelessLevelsNameTheirCauseWhenItHasAPlace) {
+  using Cells = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    Cells stuck;
+    bool shut_in;
+  } cases[] = {
+      {"a box in a corner", {"#####", "#*.o#", "#..+#", "#####"}, {{2, 2}}, false},
+      {"a box along a wall with no goal",
+       {"######", "#.*..#", "#.o.+#", "######"},
+       {{2, 3}},
+       false},
+      {"four boxes in a block",
+       {"#######", "#..**.#", "#..**o#", "#.++++#", "#######"},
+       {{2, 4}, {2, 5}, {3, 4}, {3, 5}},
+       false},
+      {"a player walled away from the box", {"########", "#o#.*.+#", "########"}, {}, true},
+      // Hopeless, but no one place is to blame: two boxes for two goals that only one can reach.
+      {"no cause with a place",
+       {"#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"},
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sokoban::Board board = MakeBoard(c.rows);
+    EXPECT_STREQ(Name(sokoban::Solve(board).status), "no solution");
+    const sokoban::Hopeless hopeless = sokoban::FindHopeless(board);
+    Cells stuck;
+    for (const auto& cell : hopeless.stuck_boxes) stuck.emplace_back(cell.row, cell.col);
+    EXPECT_EQ(stuck, c.stuck);
+    EXPECT_EQ(hopeless.player_shut_in, c.shut_in);
+  }
+}
+
 // The shipped levels, read from the data folder as the game reads them.
 class SokobanLevelTest : public ::testing::TestWithParam<int> {
  protected:
@@ -207,9 +314,21 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
       EXPECT_EQ(outside[r][c], lines[r][c] == ' ') << "row " << r + 1 << " column " << c + 1;
 }
 
-// The fewest pushes of each shipped level, as the README's level table gives them.
-constexpr int kFewestPushes[sokoban::kLastLevel] = {
-    2, 3, 6, 7, 9, 12, 13, 13, 17, 20, 21, 24, 25, 28, 29, 30, 31, 33, 35, 37, 42, 44, 46, 59, 101};
+// Each shipped level's figures, as the README's level table gives them: the fewest pushes, and
+// on the solver's solution the trap steps (those at which a goal filled too early is the trap),
+// the box switches and the longest straight push.
+struct Figures {
+  int pushes, trap_steps, goal_order_steps, switches, longest_run;
+};
+constexpr Figures kShipped[sokoban::kLastLevel] = {
+    {2, 0, 0, 0, 2},     {3, 0, 0, 0, 2},    {6, 3, 2, 2, 3},     {7, 0, 0, 4, 2},
+    {9, 4, 0, 1, 3},     {12, 1, 0, 1, 4},   {13, 2, 2, 6, 4},    {13, 0, 0, 8, 2},
+    {17, 9, 0, 8, 4},    {20, 12, 0, 11, 3}, {21, 15, 1, 12, 3},  {24, 0, 0, 5, 7},
+    {25, 14, 0, 3, 7},   {28, 9, 0, 6, 8},   {29, 8, 0, 4, 6},    {33, 13, 1, 12, 5},
+    {44, 17, 0, 36, 2},  {30, 20, 1, 15, 6}, {40, 21, 0, 23, 7},  {34, 26, 22, 21, 4},
+    {42, 26, 15, 29, 5}, {53, 28, 0, 37, 4}, {60, 32, 13, 33, 7}, {54, 36, 8, 20, 10},
+    {51, 39, 0, 40, 8},
+};
 
 // The recorded solutions kept with these tests: line N holds level N's keys.
 std::vector<std::string> RecordedSolutions() {
@@ -230,7 +349,7 @@ TEST_P(SokobanLevelTest, IsSolvedInItsFewestPushesAndTheRecordedSolutionToo) {
   ASSERT_STREQ(Name(result.status), "solved") << result.nodes << " positions";
   std::cout << "level " << level << ": " << result.pushes << " pushes, " << result.nodes
             << " positions\n";
-  EXPECT_EQ(result.pushes, kFewestPushes[level - 1]);
+  EXPECT_EQ(result.pushes, kShipped[level - 1].pushes);
   const std::vector<std::string> recorded = RecordedSolutions();
   const std::string keys =
       recorded.size() >= static_cast<std::size_t>(level) ? recorded[level - 1] : "";
@@ -244,6 +363,47 @@ TEST_P(SokobanLevelTest, IsSolvedInItsFewestPushesAndTheRecordedSolutionToo) {
                                 std::to_string(replay.pushes) + " pushes")
       << "; a solution to record as line " << level << ":\n"
       << result.moves;
+}
+
+// The figures recomputed from the level's file, with the bounds the README's were measured with.
+TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTable) {
+  const int level = GetParam();
+  sokoban::Board board;
+  sokoban::ReadLevel(board, level);
+  const sokoban::Figures f = sokoban::Measure(board);
+  const Figures& want = kShipped[level - 1];
+  EXPECT_EQ(f.solve.pushes, want.pushes);
+  EXPECT_EQ(f.trap_steps, want.trap_steps);
+  EXPECT_EQ(f.goal_order_steps, want.goal_order_steps);
+  EXPECT_EQ(f.switches, want.switches);
+  EXPECT_EQ(f.longest_run, want.longest_run);
+}
+
+// What the late levels promise, from the table above and the files' boxes: 16 to 25 need
+// planning, not walking (no straight push longer than 10, boxes switched at least twice as often
+// as there are boxes); 21 to 25 offer 25 trap steps or more, more on each, with 40 pushes or more;
+// two levels have 8 boxes or more, and one has goals that must be filled in order.
+TEST_F(SokobanLevelTest, TheLateLevelsNeedThought) {
+  int many_boxes = 0, in_order = 0;
+  for (int level = 16; level <= sokoban::kLastLevel; ++level) {
+    SCOPED_TRACE(level);
+    int boxes = 0;
+    for (const std::string& line : Lines(level))
+      for (char ch : line) boxes += ch == '*' || ch == 'x';
+    const Figures& f = kShipped[level - 1];
+    EXPECT_LE(f.longest_run, 10);
+    EXPECT_GE(f.switches, 2 * boxes);
+    many_boxes += boxes >= 8;
+    in_order += f.goal_order_steps > 0;
+    if (level < 21) continue;
+    EXPECT_GE(f.trap_steps, 25);
+    EXPECT_GE(f.pushes, 40);
+    if (level > 21) {
+      EXPECT_GT(f.trap_steps, kShipped[level - 2].trap_steps);
+    }
+  }
+  EXPECT_GE(many_boxes, 2);
+  EXPECT_GE(in_order, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SokobanLevelTest, ::testing::Range(1, sokoban::kLastLevel + 1));

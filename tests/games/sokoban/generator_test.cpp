@@ -1,6 +1,6 @@
 // lumano-generate: its command line, levels that repeat for a seed, proven by the solver, and the
 // shipped levels that it made, made again from their recorded seeds.
-#include "check/generator.h"
+#include "games/sokoban/generator.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,17 +18,24 @@ namespace {
 bool Parse(const std::vector<const char*>& args, generator::Options& options, std::string& error) {
   std::vector<const char*> argv{"lumano-generate"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return generator::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error);
+  return generator::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error) ==
+         generator::Command::kGenerate;
 }
 
 TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   generator::Options o;
   std::string error;
-  ASSERT_TRUE(Parse({"--width", "77", "--height", "5", "--rooms", "8", "--boxes", "1",
-                     "--min-pushes", "999", "--tries", "1", "--max-nodes", "20000000", "--trim",
-                     "100", "--seconds", "3600", "4294967295"},
-                    o, error))
+  ASSERT_TRUE(Parse(
+      {"--width",      "77",   "--height",    "5",        "--rooms",        "8",   "--boxes", "1",
+       "--min-pushes", "999",  "--max-run",   "99",       "--min-switches", "999", "--pulls", "30",
+       "--tries",      "1",    "--max-nodes", "20000000", "--trap-nodes",   "1",   "--trim",  "100",
+       "--seconds",    "3600", "4294967295"},
+      o, error))
       << error;
+  EXPECT_EQ(o.max_run, 99);
+  EXPECT_EQ(o.min_switches, 999);
+  EXPECT_EQ(o.pulls, 30);
+  EXPECT_EQ(o.trap_nodes, 1);
   EXPECT_EQ(o.width, 77);
   EXPECT_EQ(o.height, 5);
   EXPECT_EQ(o.rooms, 8);
@@ -59,6 +66,14 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
       {{"4294967296"}, "one seed, a whole number from 0 to 4294967295, not \"4294967296\""},
       {{"1", "2"}, "one seed, a whole number from 0 to 4294967295, not \"2\""},
       {{"--boxes", "2"}, "the seed is missing: a whole number from 0 to 4294967295"},
+      {{"--boxes", "2", "--tries", "3", "--boxes", "3", "1"}, "--boxes given twice"},
+      // A 5 x 5 map has 9 cells inside its frame: 4 boxes, their goals and one cell to spare
+      // would still leave the player nowhere to stand after a push.
+      {{"--width", "5", "--height", "5", "--boxes", "4", "1"},
+       "a 5 x 5 map has room for 3 boxes, not 4"},
+      {{"--width", "5", "--height", "6", "--boxes", "12", "1"},
+       "a 5 x 6 map has room for 5 boxes, not 12"},
+      {{"--measure", "a", "b"}, "--measure takes one level file and nothing else"},
   };
   for (const auto& c : cases) {
     generator::Options o;
@@ -66,6 +81,21 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
     EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(GeneratorArgumentsTest, HelpAndMeasureAreCommandsOfTheirOwn) {
+  const char* help[] = {"lumano-generate", "--boxes", "3", "-h"};
+  const char* long_help[] = {"lumano-generate", "--help", "--frobnicate"};
+  const char* measure[] = {"lumano-generate", "--measure", "lvl1.txt"};
+  generator::Options o;
+  std::string error;
+  EXPECT_EQ(generator::ParseArguments(4, help, o, error), generator::Command::kHelp);
+  EXPECT_EQ(generator::ParseArguments(3, long_help, o, error), generator::Command::kHelp);
+  EXPECT_EQ(generator::ParseArguments(3, measure, o, error), generator::Command::kMeasure);
+  EXPECT_EQ(o.measure, "lvl1.txt");
+  // The room for boxes is what a map of that size can hold, as the refusal says.
+  EXPECT_EQ(generator::MostBoxes(5, 5), 3);
+  EXPECT_EQ(generator::MostBoxes(77, 22), 749);
 }
 
 int Status(const std::string& args) {
@@ -78,6 +108,11 @@ TEST(GeneratorProgramTest, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(Status("--width 200 7"), 2);
   EXPECT_EQ(Status(""), 2);
   EXPECT_EQ(Status("--help"), 0);
+  EXPECT_EQ(Status("-h"), 0);
+  EXPECT_EQ(Status("--boxes 2 --boxes 2 7"), 2);
+  EXPECT_EQ(Status("--width 5 --height 5 --boxes 4 7"), 2);
+  EXPECT_EQ(Status("--measure " LUMANO_DATA_DIR "/sokoban/lvl3.txt"), 0);
+  EXPECT_EQ(Status("--measure /nonexistent/lvl.txt"), 1);
   EXPECT_EQ(Status("--width 12 --height 8 --boxes 2 --tries 3 7"), 0);
   // A bound no level of that shape can reach: no level, and the tries still end.
   EXPECT_EQ(Status("--width 8 --height 6 --boxes 1 --tries 3 --min-pushes 999 7"), 1);
@@ -113,36 +148,26 @@ TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
 }
 
 // Shipped levels with the options that made them (the README lists every one); a generator
-// that no longer makes them byte for byte would make that list wrong.
+// that no longer makes them byte for byte would make that list wrong. Each runs only as many
+// tries as it took to reach the level: the tries after it scored lower, so the level is the
+// same with all 30 and with these.
+generator::Options Made(std::uint32_t seed, int width, int height, int rooms, int boxes, int pulls,
+                        int trim, int min_pushes, int tries) {
+  generator::Options o;
+  o.seed = seed, o.width = width, o.height = height, o.rooms = rooms, o.boxes = boxes;
+  o.pulls = pulls, o.trim = trim, o.min_pushes = min_pushes, o.min_switches = 2 * boxes;
+  o.tries = tries, o.max_nodes = 300'000;
+  return o;
+}
+
 TEST(GeneratorTest, ShippedLevelsComeBackFromTheirSeeds) {
   const struct {
     int level;
     generator::Options options;
   } cases[] = {
-      {13,
-       {.seed = 17,
-        .width = 34,
-        .height = 16,
-        .rooms = 3,
-        .boxes = 4,
-        .max_nodes = 300'000,
-        .trim = 80}},
-      {17,
-       {.seed = 20,
-        .width = 34,
-        .height = 16,
-        .rooms = 3,
-        .boxes = 4,
-        .max_nodes = 300'000,
-        .trim = 80}},
-      {25,
-       {.seed = 18,
-        .width = 52,
-        .height = 18,
-        .rooms = 5,
-        .boxes = 7,
-        .max_nodes = 300'000,
-        .trim = 80}},
+      {16, Made(20091, 16, 9, 3, 5, 14, 80, 30, 7)},
+      {23, Made(98476, 34, 14, 2, 9, 8, 70, 40, 7)},
+      {24, Made(57307, 30, 14, 2, 6, 6, 90, 40, 7)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);

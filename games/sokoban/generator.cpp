@@ -3,7 +3,7 @@
 //
 // Pulling a box is a push played backwards, so every level made this way can be solved; the
 // solver then finds how many pushes it really needs, and of all the tries the hardest is kept.
-#include "check/generator.h"
+#include "games/sokoban/generator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -213,54 +213,65 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
   return rows;
 }
 
-// One try: a layout, goals, then boxes pulled off them in straight runs by a player who walks
-// between pulls; the player's last place is the start.
-std::vector<std::string> MakeLevel(const Options& o, Random& random) {
+// Floor a try needs: a cell for each box and its goal, and two to move in.
+int MinimumFloor(int boxes) {
+  return boxes * 2 + 2;
+}
+
+// The floor cells of a try and what stands on them, with the cells the level's own solution (the
+// pulls played forwards) walks or pushes over.
+struct Stage {
+  Map map;
   std::vector<Room> rooms;
-  Map map = Layout(o, random, rooms);
-  const std::vector<int> floor = map.FloorCells();
-  if (static_cast<int>(floor.size()) < o.boxes * 2 + 2) return {};
-  const std::size_t size = map.cells.size();
-  std::vector<char> box(size, 0), goal(size, 0);
-  // Goals gathered in one room half the time, so boxes travel between rooms.
-  const Room& store = rooms[static_cast<std::size_t>(random.Below(static_cast<int>(rooms.size())))];
+  std::vector<int> floor;
+  std::vector<char> box, goal, used;
+  int player = 0;
+};
+
+// Goals on the floor, gathered in one room half the time so that boxes travel between rooms; the
+// boxes start on them and the player anywhere else.
+void PlaceGoals(const Options& o, Random& random, Stage& s) {
+  const std::size_t size = s.map.cells.size();
+  s.box.assign(size, 0), s.goal.assign(size, 0), s.used.assign(size, 0);
+  const Room& store =
+      s.rooms[static_cast<std::size_t>(random.Below(static_cast<int>(s.rooms.size())))];
   std::vector<int> choice;
   if (random.Below(2) == 0)
-    for (int cell : floor) {
-      const int x = cell % map.w, y = cell / map.w;
+    for (int cell : s.floor) {
+      const int x = cell % s.map.w, y = cell / s.map.w;
       if (x >= store.x0 && x <= store.x1 && y >= store.y0 && y <= store.y1) choice.push_back(cell);
     }
-  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = floor;
+  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = s.floor;
   for (int b = 0; b < o.boxes; ++b) {
     const auto pick = static_cast<std::size_t>(random.Below(static_cast<int>(choice.size())));
     const auto cell = static_cast<std::size_t>(choice[pick]);
-    goal[cell] = box[cell] = 1;
+    s.goal[cell] = s.box[cell] = s.used[cell] = 1;
     choice.erase(choice.begin() + static_cast<std::ptrdiff_t>(pick));
   }
   std::vector<int> free;
-  for (int cell : floor)
-    if (!box[static_cast<std::size_t>(cell)]) free.push_back(cell);
-  int player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+  for (int cell : s.floor)
+    if (!s.box[static_cast<std::size_t>(cell)]) free.push_back(cell);
+  s.player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
+}
 
-  auto is_free = [&](int i) { return map.Floor(i) && !box[static_cast<std::size_t>(i)]; };
-  // The cells that the level's own solution (these pulls played forwards) walks or pushes over.
-  std::vector<char> used(size, 0);
-  for (int cell : floor) used[static_cast<std::size_t>(cell)] = box[static_cast<std::size_t>(cell)];
-  auto walk = [&](int from, int to) {
-    for (int c : map.Path(from, to, box)) used[static_cast<std::size_t>(c)] = 1;
+void MarkWalk(Stage& s, int from, int to) {
+  for (int c : s.map.Path(from, to, s.box)) s.used[static_cast<std::size_t>(c)] = 1;
+}
+
+// Boxes pulled off their goals in straight runs by a player who walks between pulls.
+void PullBoxes(const Options& o, Random& random, Stage& s) {
+  const Map& map = s.map;
+  const std::size_t size = map.cells.size();
+  auto is_free = [&](int i) { return map.Floor(i) && !s.box[static_cast<std::size_t>(i)]; };
+  struct Pull {
+    int box, dir;
   };
-  const int rounds = o.boxes * 6;
-  std::vector<int> reach;
-  for (int round = 0; round < rounds; ++round) {
-    reach = map.Reach(player, box);
+  for (int round = 0; round < o.boxes * o.pulls; ++round) {
     std::vector<char> in_reach(size, 0);
-    for (int c : reach) in_reach[static_cast<std::size_t>(c)] = 1;
-    struct Pull {
-      int box, dir;
-    };
+    for (int c : map.Reach(s.player, s.box)) in_reach[static_cast<std::size_t>(c)] = 1;
     std::vector<Pull> pulls;
     for (int b = 0; b < map.w * map.h; ++b) {
-      if (!box[static_cast<std::size_t>(b)]) continue;
+      if (!s.box[static_cast<std::size_t>(b)]) continue;
       for (int d = 0; d < 4; ++d) {
         const int stand = b + map.steps[d], back = stand + map.steps[d];
         if (map.Floor(stand) && in_reach[static_cast<std::size_t>(stand)] && is_free(back))
@@ -272,32 +283,54 @@ std::vector<std::string> MakeLevel(const Options& o, Random& random) {
     const int step = map.steps[pull.dir];
     int b = pull.box;
     // The walk before the first pull comes after the last push: the solution never makes it.
-    if (round > 0) walk(player, b + step);
+    if (round > 0) MarkWalk(s, s.player, b + step);
     for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
-      box[static_cast<std::size_t>(b)] = 0;
-      box[static_cast<std::size_t>(b + step)] = 1;
+      s.box[static_cast<std::size_t>(b)] = 0;
+      s.box[static_cast<std::size_t>(b + step)] = 1;
       b += step;
-      player = b + step;
-      used[static_cast<std::size_t>(b)] = used[static_cast<std::size_t>(player)] = 1;
+      s.player = b + step;
+      s.used[static_cast<std::size_t>(b)] = s.used[static_cast<std::size_t>(s.player)] = 1;
     }
   }
-  reach = map.Reach(player, box);
+}
+
+// The player starts anywhere in the area where the pulls left it; the solution walks from there.
+void PickStart(Random& random, Stage& s) {
+  const std::vector<int> reach = s.map.Reach(s.player, s.box);
   const int start = reach[static_cast<std::size_t>(random.Below(static_cast<int>(reach.size())))];
-  walk(start, player);
-  player = start;
-  // Floor the solution never uses becomes wall, as much of it as asked: the solution still
-  // works and none shorter appears, but open space that only eased the puzzle is gone.
-  if (o.trim > 0) {
-    for (int cell : floor)
-      if (!used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
-        map.At(cell) = kSolid;
-    const std::vector<char> none(size, 0);
-    std::vector<char> kept(size, 0);
-    for (int c : map.Reach(player, none)) kept[static_cast<std::size_t>(c)] = 1;
-    for (int cell : floor)
-      if (!kept[static_cast<std::size_t>(cell)]) map.At(cell) = kSolid;
-  }
-  return Render(map, box, goal, player);
+  MarkWalk(s, start, s.player);
+  s.player = start;
+}
+
+// Floor the solution never uses becomes wall, as much of it as asked: the solution still works
+// and none shorter appears, but open space that only eased the puzzle is gone. Floor cut off
+// from the player goes too.
+void Trim(const Options& o, Random& random, Stage& s) {
+  if (o.trim == 0) return;
+  const std::size_t size = s.map.cells.size();
+  for (int cell : s.floor)
+    if (!s.used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
+      s.map.At(cell) = kSolid;
+  const std::vector<char> none(size, 0);
+  std::vector<char> kept(size, 0);
+  for (int c : s.map.Reach(s.player, none)) kept[static_cast<std::size_t>(c)] = 1;
+  for (int cell : s.floor)
+    if (!kept[static_cast<std::size_t>(cell)]) s.map.At(cell) = kSolid;
+}
+
+// One try: a layout, goals, boxes pulled off them, the start, the trim. No rows when the layout
+// has too little floor for the boxes (`too_small` is then set).
+std::vector<std::string> MakeLevel(const Options& o, Random& random, bool& too_small) {
+  Stage s{Map(o.width, o.height), {}, {}, {}, {}, {}, 0};
+  s.map = Layout(o, random, s.rooms);
+  s.floor = s.map.FloorCells();
+  too_small = static_cast<int>(s.floor.size()) < MinimumFloor(o.boxes);
+  if (too_small) return {};
+  PlaceGoals(o, random, s);
+  PullBoxes(o, random, s);
+  PickStart(random, s);
+  Trim(o, random, s);
+  return Render(s.map, s.box, s.goal, s.player);
 }
 
 bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
@@ -321,8 +354,12 @@ const std::vector<Bound>& Bounds() {
       {"--rooms", &Options::rooms, 1, 8},
       {"--boxes", &Options::boxes, 1, 12},
       {"--min-pushes", &Options::min_pushes, 0, 999},
+      {"--max-run", &Options::max_run, 1, 99},
+      {"--min-switches", &Options::min_switches, 0, 999},
+      {"--pulls", &Options::pulls, 1, 30},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
+      {"--trap-nodes", &Options::trap_nodes, 1, 1'000'000},
       {"--trim", &Options::trim, 0, 100},
       {"--seconds", &Options::seconds, 1, 3600},
   };
@@ -334,37 +371,53 @@ std::string Usage() {
   for (const Bound& b : Bounds())
     usage += " [" + std::string(b.name) + " " + std::to_string(b.low) + "-" +
              std::to_string(b.high) + "]";
-  return usage + " SEED";
+  return usage + " SEED\n       lumano-generate --measure FILE\n       lumano-generate --help";
 }
 
-bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
+int MostBoxes(int width, int height) {
+  return std::max(0, ((width - 2) * (height - 2) - MinimumFloor(0)) / 2);
+}
+
+Command ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
+  if (argc == 3 && std::string(argv[1]) == "--measure") {
+    options.measure = argv[2];
+    return Command::kMeasure;
+  }
   bool seeded = false;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") return Command::kHelp;
     if (arg.size() > 1 && arg[0] == '-') {
       const auto bound = std::find_if(Bounds().begin(), Bounds().end(),
                                       [&](const Bound& b) { return arg == b.name; });
       if (bound == Bounds().end()) {
-        error = "unknown option " + arg;
-        return false;
+        error = arg == "--measure" ? "--measure takes one level file and nothing else"
+                                   : "unknown option " + arg;
+        return Command::kWrong;
       }
+      if (std::find(given.begin(), given.end(), arg) != given.end()) {
+        error = arg + " given twice";
+        return Command::kWrong;
+      }
+      given.push_back(arg);
       const std::string range = std::to_string(bound->low) + " to " + std::to_string(bound->high);
       std::uint64_t value = 0;
       if (i + 1 >= argc) {
         error = arg + " needs a whole number from " + range;
-        return false;
+        return Command::kWrong;
       }
       if (!WholeNumber(argv[++i], static_cast<std::uint64_t>(bound->high), value) ||
           value < static_cast<std::uint64_t>(bound->low)) {
         error = arg + " takes a whole number from " + range + ", not \"" + argv[i] + "\"";
-        return false;
+        return Command::kWrong;
       }
       options.*(bound->field) = static_cast<int>(value);
     } else {
       std::uint64_t value = 0;
       if (seeded || !WholeNumber(argv[i], 0xFFFFFFFFu, value)) {
         error = "one seed, a whole number from 0 to 4294967295, not \"" + arg + "\"";
-        return false;
+        return Command::kWrong;
       }
       options.seed = static_cast<std::uint32_t>(value);
       seeded = true;
@@ -372,9 +425,23 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   }
   if (!seeded) {
     error = "the seed is missing: a whole number from 0 to 4294967295";
-    return false;
+    return Command::kWrong;
   }
-  return true;
+  const int most = MostBoxes(options.width, options.height);
+  if (options.boxes > most) {
+    error = "a " + std::to_string(options.width) + " x " + std::to_string(options.height) +
+            " map has room for " +
+            (most == 1 ? std::string("1 box") : std::to_string(most) + " boxes") + ", not " +
+            std::to_string(options.boxes);
+    return Command::kWrong;
+  }
+  return Command::kGenerate;
+}
+
+int Score(const sokoban::Figures& f) {
+  int bits = 0;
+  for (std::size_t n = f.solve.nodes; n > 1; n /= 2) ++bits;
+  return 4 * f.trap_steps + 2 * f.switches + bits;
 }
 
 Level Generate(const Options& options) {
@@ -387,28 +454,36 @@ Level Generate(const Options& options) {
   };
   Level none;
   none.out_of_time = true;
+  bool any_room = false;
   for (int t = 1; t <= options.tries; ++t) {
     if (spent() >= options.seconds) return none;
-    const std::vector<std::string> rows = MakeLevel(options, random);
+    bool too_small = false;
+    const std::vector<std::string> rows = MakeLevel(options, random, too_small);
+    any_room = any_room || !too_small;
     if (rows.empty()) continue;
     const sokoban::Board board = sokoban::BoardFromRows(rows);
-    // The node bound decides which tries count; the time bound only ends them all, so that a
+    // The node bounds decide which tries count; the time bound only ends them all, so that a
     // slower machine gives the same level or none.
-    sokoban::SolveLimits limits;
-    limits.max_nodes = static_cast<std::size_t>(options.max_nodes);
-    limits.max_seconds = std::max(0.001, options.seconds - spent());
-    const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    sokoban::MeasureLimits limits;
+    limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
+    limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
+    const sokoban::Figures figures = sokoban::Measure(board, limits);
+    const sokoban::SolveResult& result = figures.solve;
     if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
       return none;
     if (result.status != sokoban::SolveStatus::kSolved) continue;
-    if (result.pushes < options.min_pushes) continue;
-    // Pushes the boxes' own ways do not explain (detours, boxes moved aside) count double: they
-    // are what makes a level a puzzle rather than a walk.
-    const int score = result.pushes + 2 * (result.pushes - result.bound);
+    if (result.pushes < options.min_pushes || figures.longest_run > options.max_run ||
+        figures.switches < options.min_switches)
+      continue;
+    // What makes a level hard to think through, not long to play: traps to see, boxes in each
+    // other's way, and the search it takes.
+    const int score = Score(figures);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, result.pushes - result.bound, t, result.nodes};
+    best = {rows, result.pushes, figures, t, score, false, false};
   }
+  best.no_room = !any_room;
   return best;
 }
 

@@ -1,0 +1,65 @@
+// Sokoban solver benchmark: for each shipped level (run in the data folder), the positions and
+// time of the proof of the fewest pushes, of a search for any solution (what lumano-check asks)
+// and of the whole measure of its figures (what its test recomputes); then the same two searches
+// on a large open room, side by side.
+//
+//   build/bench/sokoban_bench data
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "games/sokoban/board.h"
+#include "games/sokoban/solver.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void Row(const char* name, const sokoban::Board& board, bool measure) {
+  auto start = std::chrono::steady_clock::now();
+  const sokoban::SolveResult fewest = sokoban::Solve(board, {.max_nodes = 2'000'000});
+  const double fewest_s = Seconds(start);
+  start = std::chrono::steady_clock::now();
+  const sokoban::SolveResult any = sokoban::Solve(board, {.max_nodes = 2'000'000, .fewest = false});
+  const double any_s = Seconds(start);
+  double measure_s = 0;
+  if (measure) {
+    start = std::chrono::steady_clock::now();
+    sokoban::Measure(board);
+    measure_s = Seconds(start);
+  }
+  std::printf("%-10s %9zu %8.3f %9zu %8.3f %8.1f %9.2f\n", name, fewest.nodes, fewest_s, any.nodes,
+              any_s, fewest_s / (any_s > 0 ? any_s : 1e-9), measure_s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "usage: sokoban_bench DATA_FOLDER\n");
+    return 2;
+  }
+  std::printf("%-10s %9s %8s %9s %8s %8s %9s\n", "level", "fewest", "s", "any", "s", "ratio",
+              "measure s");
+  for (int level = 1; level <= sokoban::kLastLevel; ++level) {
+    sokoban::Board board;
+    sokoban::ReadLevel(board, level);
+    Row(("lvl" + std::to_string(level)).c_str(), board, true);
+  }
+  // 12 boxes on the left of a 28 x 10 floor, their goals on the right.
+  const std::vector<std::string> room{
+      "##############################", "#o...........................#",
+      "#...*....*.*......++.+.......#", "#........*.*..........+......#",
+      "#..........*.................#", "#......**...........+....+...#",
+      "#.....................++.....#", "#.....*...............+......#",
+      "#.....*..*.........+.+....+..#", "#..*.........................#",
+      "#............................#", "##############################",
+  };
+  Row("open room", sokoban::BoardFromRows(room), false);
+  return 0;
+}
