@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "games/grid/level_check.h"
 #include "games/sokoban/board.h"
 
 namespace sokoban {
