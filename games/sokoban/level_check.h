@@ -19,7 +19,6 @@ using grid::kMaxLevelRows;
 std::vector<grid::LevelProblem> CheckLevel(const std::vector<std::string>& rows);
 
 // "Level: N" is written over the first row: what stands under it (the first such cell).
-std::vector<grid::LevelProblem> CheckLevelLine(const std::vector<std::string>& rows,
-                                                    int level);
+std::vector<grid::LevelProblem> CheckLevelLine(const std::vector<std::string>& rows, int level);
 
 }  // namespace sokoban
