@@ -1,7 +1,7 @@
 # Installs the Debian packages LuMaNo needs that are missing; sourced by scripts/play and scripts/test.
 
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev"
-TEST_PACKAGES="libgtest-dev tmux python3 procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm
+TEST_PACKAGES="libgtest-dev tmux python3 python3-pyte procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm
 clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream librsvg2-bin"
 PACKAGE_PACKAGES="build-essential dpkg-dev debhelper"
 
