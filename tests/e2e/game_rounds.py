@@ -84,11 +84,16 @@ def leave_hangman(s):
     s.wait_for("Koju igru zelite?")
 
 
-def quit_launcher(s):
-    """The farewell and the program's end; returns its exit status."""
+def choose_exit(s):
+    """The launcher's exit choice: the farewell is on the screen."""
     s.send_line("5")
     s.wait_for("Dovidjenja")
-    return s.wait_exit()
+
+
+def quit_launcher(s, timeout=15):
+    """The farewell and the program's end; returns its exit status."""
+    choose_exit(s)
+    return s.wait_exit(timeout)
 
 
 def check_idle(s, what, seconds=2.0, most_wakeups=10):

@@ -1,4 +1,5 @@
-"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it."""
+"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it; and the
+failure every end-to-end test raises, which the desktop raises too."""
 
 import fcntl
 import os
@@ -22,8 +23,13 @@ OWN_NUMBERS = range(1000, 2000)
 LOCK_PATTERN = "/tmp/lumano-x-display-%d.lock"
 
 
-class Error(AssertionError):
-    pass
+class Failure(AssertionError):
+    """What an end-to-end test saw is not what it expects."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
 
 
 class XDesktop:
@@ -70,12 +76,12 @@ class XDesktop:
             return f.read().decode(errors="replace")
 
     def fail(self, message):
-        raise Error("%s\n--- Xvfb and openbox said:\n%s" % (message, self.output().rstrip()))
+        raise Failure("%s\n--- Xvfb and openbox said:\n%s" % (message, self.output().rstrip()))
 
     def start(self):
         for tool in ("Xvfb", "openbox", "xprop"):
             if not shutil.which(tool):
-                raise Error("%s is not installed (packages xvfb openbox x11-utils)" % tool)
+                raise Failure("%s is not installed (packages xvfb openbox x11-utils)" % tool)
         handle, self.log_path = tempfile.mkstemp(prefix="lumano-xdesktop-", suffix=".log")
         self._log = os.fdopen(handle, "wb")
         deadline = time.monotonic() + self.patience
@@ -177,7 +183,7 @@ class XDesktop:
         """The X server goes away at once, as when a desktop session ends. Only on a desktop
         with a number of its own: the program under test still names the display."""
         if not self.own_number:
-            raise Error("only a desktop made with own_number may lose its X server")
+            raise Failure("only a desktop made with own_number may lose its X server")
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.send_signal(signal.SIGKILL)
             self.xvfb.wait()

@@ -23,28 +23,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xdesktop  # noqa: E402
-from lumano_tmux import cpu_seconds, wakeups  # noqa: E402
+from console_colours import PALETTE  # noqa: E402
+from lumano_tmux import Failure, check, cpu_seconds, wakeups  # noqa: E402
 
 SCREEN = (1280, 1024)
-PALETTE = [
-    (0, 0, 0), (0, 0, 168), (0, 168, 0), (0, 168, 168),
-    (168, 0, 0), (168, 0, 168), (168, 84, 0), (168, 168, 168),
-    (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
-    (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252),
-]
 TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwininfo", "xlogo",
          "xkill"]
 # Generous limits for things to happen on a loaded machine; nothing is timed against them.
 PATIENCE = 20.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wait_for(what, probe):
@@ -391,7 +377,7 @@ def main():
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         try:
             test(session)
-        except (Failure, xdesktop.Error) as failure:
+        except Failure as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:

@@ -82,8 +82,7 @@ def test(lumano, data_dir):
 
         gr.labyrinth_keys(s, ["q"], lambda: "Koju igru zelite?" in s.text(), "the launcher menu")
         check("Level:" not in s.text(), "the game left its screen behind")
-        s.send_line("5")
-        status = s.wait_exit(timeout=15)
+        status = gr.quit_launcher(s)
         check(status == 0, "exit status %r" % status)
 
 
