@@ -218,6 +218,18 @@ def mismatches(shot, origin, view, surface, skip=(), only=None):
     return bad
 
 
+def settled(s, origin, view, surface, skip):
+    """A screenshot and its mismatches, once there are none or PATIENCE has passed: a window just
+    maximized repaints when the X server's turn comes, on a loaded machine later."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        shot = s.screenshot()
+        bad = mismatches(shot, origin, view, surface, skip=skip)
+        if not bad or time.monotonic() > deadline:
+            return shot, bad
+        time.sleep(0.1)
+
+
 def test(s):
     s.start_x()
     # On a loaded machine a client started while the window manager settles may never map;
@@ -263,8 +275,7 @@ def test(s):
 
     # The picture: every visible pixel in its palette colour, apart from where xlogo may be.
     logo_frame = s.frame(logo)
-    shot = s.screenshot()
-    bad = mismatches(shot, origin, view, surface, skip=[logo_frame])
+    shot, bad = settled(s, origin, view, surface, skip=[logo_frame])
     check(not bad, "%d pixels differ from the surface, first %s" % (len(bad), bad[:5]))
     for (sx, sy), colour in [((0, 0), 15), ((50, 0), 15), ((51, 0), 0), ((700, 100), 15),
                              ((420, 250), 4), ((630, 250), 14), ((600, 250), 0),
@@ -317,8 +328,7 @@ def test(s):
     check_window(window)
     x, y, w, h = s.geometry(window)
     origin, view = (x, y), (w, h)
-    shot = s.screenshot()
-    bad = mismatches(shot, origin, view, surface, skip=[logo_frame])
+    shot, bad = settled(s, origin, view, surface, skip=[logo_frame])
     check(not bad, "%d pixels differ from the reopened surface, first %s" % (len(bad), bad[:5]))
     check(pixel(shot, x + 560, y + 200) == PALETTE[11], "second picture's circle missing")
     check(pixel(shot, x + 825, y + 100) == PALETTE[0], "first picture still shown")

@@ -73,21 +73,37 @@ def test(lumano, data_dir):
         check(s.colour(31, 6) == 12, "player 2's prompt is light red")
         check(white_at_start(s, y) and white_at_start(s, y + 2), "the verdict is white")
 
-        time.sleep(0.5)  # every drawing call shows at once; leave the X server a moment
         x0, y0, width, height = lumano_tmux.window_geometry(display.name)
         check(width >= 826 and height >= 401, "window too small: %dx%d" % (width, height))
-        shot = display.screenshot(os.environ.get("LUMANO_E2E_SHOT"))
-        for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200), (600, 200),
-                      (720, 200), (470, 300), (720, 300)]:
-            check(shot.pixel(x0 + x, y0 + yy) == WHITE, "grid line at (%d, %d)" % (x, yy))
-        for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (520, 401),
-                      (720, 150)]:
-            check(shot.pixel(x0 + x, y0 + yy) == BLACK, "beside the grid at (%d, %d)" % (x, yy))
-        # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
-        sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}
-        check(len(sign) == 1 and sign <= SIGN_COLOURS, "sign colours in cell 1: %s" % sign)
-        check(box(shot, x0, y0, 660, 240, 32) == {BLACK}, "cell 6 is empty")
-        check(box(shot, x0, y0, 622, 202, 16) == {BLACK, WHITE}, "cell 6 shows its number")
+
+        def board_wrong(shot):
+            """What the board in the screenshot lacks, or None."""
+            for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200),
+                          (600, 200), (720, 200), (470, 300), (720, 300)]:
+                if shot.pixel(x0 + x, y0 + yy) != WHITE:
+                    return "grid line at (%d, %d)" % (x, yy)
+            for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200),
+                          (520, 401), (720, 150)]:
+                if shot.pixel(x0 + x, y0 + yy) != BLACK:
+                    return "beside the grid at (%d, %d)" % (x, yy)
+            # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
+            sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}
+            if not (len(sign) == 1 and sign <= SIGN_COLOURS):
+                return "sign colours in cell 1: %s" % sign
+            if box(shot, x0, y0, 660, 240, 32) != {BLACK}:
+                return "cell 6 is empty"
+            if box(shot, x0, y0, 622, 202, 16) != {BLACK, WHITE}:
+                return "cell 6 shows its number"
+            return None
+
+        # The X server draws what it was sent when its turn comes: on a loaded machine later.
+        deadline = time.time() + 10
+        while True:
+            wrong = board_wrong(display.screenshot(os.environ.get("LUMANO_E2E_SHOT")))
+            if wrong is None or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        check(wrong is None, wrong)
 
         s.send_keys("Enter")
         s.wait_for("Koju igru zelite?")
