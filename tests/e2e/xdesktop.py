@@ -18,9 +18,31 @@ PATIENCE = 60.0
 # the program (or the restarted server) would then meet. -displayfd hands out the lowest free
 # numbers, so these lie far above them, and each is claimed by a lock held for the desktop's life
 # (by its X server too, so a server left behind keeps its number). The lock files are in /tmp,
-# beside X's own, so that every build's tests on the machine see the same claims.
+# beside X's own, so that every build's tests on the machine see the same claims. A test that
+# needs a display number or a port 6000 + N of its own for anything else claims it here too.
 OWN_NUMBERS = range(1000, 2000)
 LOCK_PATTERN = "/tmp/lumano-x-display-%d.lock"
+
+
+def claim_number(usable):
+    """The first number of OWN_NUMBERS that nobody has claimed and that usable(number, lock)
+    accepts (something nobody claimed, an X server started by hand, may sit on one), with the
+    open lock file that holds the claim until it is closed; None when there is none."""
+    for number in OWN_NUMBERS:
+        try:
+            # Read-only, so that a lock file another user made serves as well.
+            claim = os.fdopen(os.open(LOCK_PATTERN % number, os.O_RDONLY | os.O_CREAT, 0o666))
+        except OSError:
+            continue
+        try:
+            fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            claim.close()
+            continue
+        if usable(number, claim):
+            return number, claim
+        claim.close()
+    return None
 
 
 class Failure(AssertionError):
@@ -92,27 +114,17 @@ class XDesktop:
         self._start_wm(deadline)
 
     def _claim_number(self, deadline):
-        """The first number of OWN_NUMBERS that no other desktop has claimed and that Xvfb can
-        take (a server nobody claimed, started by hand, may sit on one)."""
-        for number in OWN_NUMBERS:
-            try:
-                # Read-only, so that a lock file another user made serves as well.
-                claim = os.fdopen(os.open(LOCK_PATTERN % number, os.O_RDONLY | os.O_CREAT, 0o666))
-            except OSError:
-                continue
-            try:
-                fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            except OSError:
-                claim.close()
-                continue
+        """A number of OWN_NUMBERS that Xvfb then takes."""
+        def usable(number, claim):
             self.claim, self.name = claim, ":%d" % number
             if self._start_xvfb(deadline):
-                return
+                return True
             self.xvfb.wait()
             self.claim, self.name = None, None
-            claim.close()
-        self.fail("no display number of %d-%d could be claimed"
-                  % (OWN_NUMBERS[0], OWN_NUMBERS[-1]))
+            return False
+        if not claim_number(usable):
+            self.fail("no display number of %d-%d could be claimed"
+                      % (OWN_NUMBERS[0], OWN_NUMBERS[-1]))
 
     def _start_xvfb(self, deadline):
         """Xvfb on the desktop's number, or (with none yet) on a free one it picks itself and
