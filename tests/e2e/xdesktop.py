@@ -98,7 +98,8 @@ class XDesktop:
             return f.read().decode(errors="replace")
 
     def fail(self, message):
-        raise Failure("%s\n--- Xvfb and openbox said:\n%s" % (message, self.output().rstrip()))
+        raise Failure("%s (display %s)\n--- Xvfb and openbox said:\n%s"
+                      % (message, self.name, self.output().rstrip()))
 
     def start(self):
         for tool in ("Xvfb", "openbox", "xprop"):
