@@ -110,26 +110,9 @@ class XDesktop:
         deadline = time.monotonic() + self.patience
         if self.own_number:
             self._claim_number(deadline)
-            self._start_wm(deadline)
-            return
-        # The lowest free numbers, which -displayfd hands out, are open to every program on the
-        # machine, also to test suites of other builds that kill their X server and start it
-        # again: openbox was seen failing to open a display Xvfb had just given then. A desktop
-        # that does not come up is started afresh.
-        for attempt in range(1, 4):
-            if not self._start_xvfb(deadline):
-                self.fail("Xvfb ended (status %s) before giving a display number"
-                          % self.xvfb.poll())
-            try:
-                self._start_wm(deadline)
-                return
-            except Failure:
-                if attempt == 3:
-                    raise
-            self._end_processes()
-            self._log.write(b"--- started afresh\n")
-            self._log.flush()
-            self.name = None
+        elif not self._start_xvfb(deadline):
+            self.fail("Xvfb ended (status %s) before giving a display number" % self.xvfb.poll())
+        self._start_wm(deadline)
 
     def _claim_number(self, deadline):
         """A number of OWN_NUMBERS that Xvfb then takes."""
@@ -232,18 +215,6 @@ class XDesktop:
         self._start_wm(deadline)
 
     def stop(self):
-        self._end_processes()
-        if self.claim:
-            self.claim.close()
-            self.claim = None
-        if self._log:
-            self._log.close()
-            self._log = None
-        if self.log_path:
-            os.unlink(self.log_path)
-            self.log_path = None
-
-    def _end_processes(self):
         for proc in (self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
@@ -256,3 +227,12 @@ class XDesktop:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+        if self.claim:
+            self.claim.close()
+            self.claim = None
+        if self._log:
+            self._log.close()
+            self._log = None
+        if self.log_path:
+            os.unlink(self.log_path)
+            self.log_path = None
