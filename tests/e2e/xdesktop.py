@@ -134,7 +134,11 @@ class XDesktop:
         read_end, write_end = os.pipe()
         args = ["Xvfb"] + ([self.name] if self.name else []) + [
             "-displayfd", str(write_end), "-screen", "0",
-            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+            # Without it the server starts over whenever its last client leaves, and a client
+            # that connects meanwhile is turned away: openbox coming up while an xprop asks
+            # whether it has, or the program opening its window after an xdotool has asked.
+            "-noreset"]
         if not self.backing_store:
             args.append("-bs")  # uncovered windows must repaint themselves
         kept = (write_end,) + ((self.claim.fileno(),) if self.claim else ())
