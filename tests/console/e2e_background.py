@@ -8,6 +8,7 @@ import shlex
 import tempfile
 import time
 
+from game_rounds import choose_exit, quit_launcher
 from lumano_tmux import Session, check, main
 
 QUERY = b"\x1b]11;?"
@@ -97,8 +98,7 @@ def test(lumano, data_dir):
         s.wait_until(lambda: menu_on_black(s), what="the menu on black after a light answer")
         check(s.colour(30, 5) == 10 and s.colour(33, 10) == 15, "the menu keeps its colours")
         s.send_keys("BSpace", "BSpace")
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        choose_exit(s)
         check(p.wait_exit() == 0, "the farewell ends with status 0")
         check(farewell_on_black(s), "the farewell stays on the terminal on black:\n" + s.text())
 
@@ -115,15 +115,13 @@ def test(lumano, data_dir):
         s.wait_for("> x")
         check(menu_on_default(s), "a dark answer keeps the terminal's own background")
         s.send_keys("BSpace")
-        s.send_line("5")
-        check(s.wait_exit() == 0, "the farewell ends with status 0")
+        check(quit_launcher(s) == 0, "the farewell ends with status 0")
 
     # An answer during a wait acts at once: it comes while the farewell waits, and the farewell
     # left on the terminal is on black.
     with Session(lumano, data_dir) as s:
         s.wait_for("Koju igru zelite?")
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        choose_exit(s)
         send_bytes(s, WHITE)
         check(s.wait_exit() == 0, "the farewell ends with status 0")
         check(farewell_on_black(s), "the farewell stays on black:\n" + s.text())
@@ -138,7 +136,7 @@ def test(lumano, data_dir):
         p = Piped(lumano, data_dir, env="TERM=" + term, history=1000)
         with p as s:
             s.wait_for("Koju igru zelite?")
-            s.send_line("5")
+            choose_exit(s)
             status = p.wait_exit()
             check(status == 0, "TERM=%s: the farewell ends with status %s" % (term, status))
             whole = s.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "game")

@@ -3,6 +3,7 @@ key, a signal or a resize comes, and a resize still repaints at once."""
 
 import time
 
+from game_rounds import quit_launcher
 from lumano_tmux import Session, check, main, wakeups
 
 
@@ -23,8 +24,7 @@ def test(lumano, data_dir):
         s.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
         s.wait_until(lambda: s.row(5).strip() == "Dobrodosli u LuMaNo",
                      what="the repaint after a resize")
-        s.send_line("5")
-        check(s.wait_exit() == 0, "the farewell ends with status 0")
+        check(quit_launcher(s) == 0, "the farewell ends with status 0")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import time
 
+from game_rounds import choose_exit
 from lumano_tmux import Session, check, main
 
 ESC = "\x1b"
@@ -74,8 +75,7 @@ def test(lumano, data_dir):
         s.wait_for("Koju igru zelite?")
         check(s.row(14).strip() == "5. Izlaz", "the menu is painted again after a resize")
         s.send_keys("BSpace", "BSpace")
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        choose_exit(s)
 
     # What cannot be used gets one line on standard error and status 1, at once.
     out = subprocess.run([lumano], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

@@ -11,6 +11,12 @@ import lumano_tmux as lt
 from lumano_tmux import check
 
 
+def desktop():
+    """A desktop whose X server may be killed or started again: with a display number no other
+    test can be given while the program here still names it."""
+    return lt.Display(own_number=True)
+
+
 def xkill_hangman_window(lumano, data_dir):
     with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
@@ -34,7 +40,7 @@ def xkill_hangman_window(lumano, data_dir):
 
 
 def kill_server_in_match(lumano, data_dir, another_match):
-    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+    with desktop() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         gr.start_match(s)
         gr.wait_window(display)
@@ -58,7 +64,7 @@ def kill_server_in_match(lumano, data_dir, another_match):
 def kill_server_between_rounds(lumano, data_dir, rounds_after):
     """The X server goes while no window is open: nothing has noticed it before the next round,
     or before the program's end."""
-    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+    with desktop() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         gr.start_round(s)
         gr.wait_shown(display)
@@ -76,7 +82,7 @@ def kill_server_between_rounds(lumano, data_dir, rounds_after):
 def server_restarted_between_rounds(lumano, data_dir):
     """A new X server on the same display while no window is open: the next round shows its
     window there."""
-    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+    with desktop() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         gr.start_round(s)
         gr.wait_shown(display)
@@ -93,7 +99,7 @@ def server_restarted_between_rounds(lumano, data_dir):
 def kill_server_while_showing(lumano, data_dir):
     """The window manager hangs, so the window waits to be shown, and then the X server goes: the
     round is on the console at once all the same, keys count throughout."""
-    with lt.Display() as display, lt.Session(lumano, data_dir, display=display.name) as s:
+    with desktop() as display, lt.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         display.freeze_wm()
         s.send_line("3")

@@ -1,8 +1,10 @@
-"""Whole window-game passes in a tmux session: a Krizic kruzic match and a Vjesalo round."""
+"""Whole game passes in a tmux session: a Krizic kruzic match, a Vjesalo round, and Labirint turns
+with the battles that may follow any of them."""
 
+import re
 import time
 
-from lumano_tmux import check, cpu_seconds, wakeups
+from lumano_tmux import Failure, check, cpu_seconds, wakeups
 
 
 def field(text, width):
@@ -82,11 +84,16 @@ def leave_hangman(s):
     s.wait_for("Koju igru zelite?")
 
 
-def quit_launcher(s):
-    """The farewell and the program's end; returns its exit status."""
+def choose_exit(s):
+    """The launcher's exit choice: the farewell is on the screen."""
     s.send_line("5")
     s.wait_for("Dovidjenja")
-    return s.wait_exit()
+
+
+def quit_launcher(s, timeout=15):
+    """The farewell and the program's end; returns its exit status."""
+    choose_exit(s)
+    return s.wait_exit(timeout)
 
 
 def check_idle(s, what, seconds=2.0, most_wakeups=10):
@@ -119,3 +126,68 @@ def wait_shown(display, timeout=10):
             return window
         check(time.time() < deadline, "the LuMaNo window was not shown")
         time.sleep(0.1)
+
+
+# -- Labirint ------------------------------------------------------------------------------------
+# A monster may turn up at the end of any turn (about one in ninety), and its battle takes every
+# key but 1 to 4 without a word. The program shows its screen only when it waits for a key, so a
+# map that shows a turn's effect is a map waiting for the next key: no battle is still to come.
+
+MAP_STATUS = re.compile(r"^ Level: \d+   Health: -?\d+")
+# How long one battle takes with its pauses (7 s) and a loaded machine's share on top.
+BATTLE_PATIENCE = 30
+
+
+def in_battle(s):
+    return "Keys: 1 tackle" in s.text()
+
+
+def at_map(s):
+    """The map waits for a key: the status line on row 1, the cursor at the start of the blank
+    message line below the map, no battle."""
+    if not MAP_STATUS.match(s.row(1)) or in_battle(s):
+        return False
+    x, y = s.cursor()
+    return x == 1 and not s.row(y).strip()
+
+
+def fight_battle(s):
+    """Wins the battle on the screen: key 1 at each of its two prompts, then the map is back."""
+    s.wait_until(lambda: s.cursor() == (2, 11), BATTLE_PATIENCE, "the battle's first prompt")
+    s.type("1")
+    s.wait_until(lambda: "Health: 10 " in s.row(3) and s.cursor() == (2, 11), BATTLE_PATIENCE,
+                 "the battle's second prompt")
+    s.type("1")
+    s.wait_until(lambda: MAP_STATUS.match(s.row(1)) and not in_battle(s), BATTLE_PATIENCE,
+                 "the map after the battle")
+
+
+def labyrinth_wait(s, done, what, timeout=10):
+    """Waits until done() holds, fighting every battle that comes first."""
+    deadline = time.time() + timeout
+    while not done():
+        if in_battle(s):
+            fight_battle(s)
+            deadline = time.time() + timeout
+            continue
+        if time.time() > deadline:
+            raise Failure("%s did not show within %ss; the screen was:\n%s"
+                          % (what, timeout, s.text()))
+        time.sleep(0.05)
+
+
+def labyrinth_keys(s, keys, done, what, timeout=10):
+    """Types keys (tmux key names) in Labirint and waits until done() holds. A battle that comes
+    instead is won; when done() does not hold on the map after it, the battle came from an
+    earlier turn (one whose end shows nothing, as a step into a wall) and took the keys: they
+    are typed again."""
+    for _ in range(5):
+        s.send_keys(*keys)
+        s.wait_until(lambda: done() or in_battle(s), timeout, what)
+        if not in_battle(s):
+            return
+        fight_battle(s)
+        s.wait_until(lambda: at_map(s), timeout, "the map after the battle")
+        if done():
+            return
+    raise Failure("%s: a battle came after each of five tries" % what)

@@ -8,22 +8,11 @@ import subprocess
 import tempfile
 import time
 
+import console_colours
 import xdesktop
-
-# Terminal colour index (SGR 30-37) -> the console's colour number: the terminal counts red as 1,
-# the console counts blue as 1.
-_TERMINAL_TO_CONSOLE = {0: 0, 1: 4, 2: 2, 3: 6, 4: 1, 5: 5, 6: 3, 7: 7}
+from xdesktop import Failure, check  # noqa: F401 (the tests take them from here)
 
 _counter = 0
-
-
-class Failure(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Session:
@@ -120,67 +109,25 @@ class Session:
         x, y = self.tmux("display", "-p", "-t", "game", "#{cursor_x},#{cursor_y}").split(",")
         return int(x) + 1, int(y) + 1
 
-    def _attributes(self):
-        """Every cell's attributes as tmux captured them: rows of (fg, bold, bg), fg and bg the
-        terminal's colour numbers (fg 0-15, bg 0-255) or None for the terminal's own."""
-        text = self.tmux("capture-pane", "-p", "-e", "-t", "game")
-        grid = []
-        fg, bold, bg = None, False, None  # tmux carries them from one captured line to the next
-        for line in text.split("\n")[: self.rows]:
-            row = []
-            for part in re.split(r"(\x1b\[[0-9;]*m)", line):
-                if not part.startswith("\x1b["):
-                    row += [(fg, bold, bg)] * len(part)
-                    continue
-                codes = [int(c) if c else 0 for c in part[2:-1].split(";")]
-                i = 0
-                while i < len(codes):
-                    c = codes[i]
-                    if c == 0:
-                        fg, bold, bg = None, False, None
-                    elif c == 1:
-                        bold = True
-                    elif c == 22:
-                        bold = False
-                    elif 30 <= c <= 37:
-                        fg = c - 30
-                    elif 90 <= c <= 97:
-                        fg = c - 90 + 8
-                    elif c == 39:
-                        fg = None
-                    elif 40 <= c <= 47:
-                        bg = c - 40
-                    elif 100 <= c <= 107:
-                        bg = c - 100 + 8
-                    elif c == 49:
-                        bg = None
-                    elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                        n = codes[i + 2]
-                        if c == 38:
-                            fg = n if n < 16 else None
-                        else:
-                            bg = n
-                        i += 2
-                    i += 1
-            # tmux leaves out a line's trailing blanks: they keep the background, show no colour
-            row += [(None, False, bg)] * (self.cols - len(row))
-            grid.append(row)
-        grid += [[(None, False, None)] * self.cols] * (self.rows - len(grid))
-        return grid
+    def cells(self):
+        """Every cell as tmux captured it (console_colours.Cell), rows of lists."""
+        return console_colours.read_dump(self.tmux("capture-pane", "-p", "-e", "-t", "game"),
+                                         self.cols, self.rows)
 
     def colours(self):
         """The console colour of every cell, rows of lists; None where the terminal's own."""
-        def console(fg, bold):
-            if fg is None:
+        def console(cell):
+            if not isinstance(cell.fg, int) or cell.fg >= 16:
                 return None
-            colour = _TERMINAL_TO_CONSOLE[fg % 8] + (fg & 8)
-            return colour + 8 if bold and colour < 8 else colour
-        return [[console(fg, bold) for fg, bold, _ in row] for row in self._attributes()]
+            colour = console_colours.console_colour(cell.fg)
+            return colour + 8 if cell.bold and colour < 8 else colour
+        return [[console(cell) for cell in row] for row in self.cells()]
 
     def backgrounds(self):
         """The terminal background of every cell, rows of lists: its colour number, None where
         the terminal's own."""
-        return [[bg for _, _, bg in row] for row in self._attributes()]
+        return [[cell.bg if isinstance(cell.bg, int) else None for cell in row]
+                for row in self.cells()]
 
     def colour(self, x, y):
         """Console colour 0-15 of the cell in column x, row y (1-based); None: the default."""

@@ -1,5 +1,7 @@
-"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it."""
+"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it; and the
+failure every end-to-end test raises, which the desktop raises too."""
 
+import fcntl
 import os
 import select
 import shutil
@@ -11,19 +13,60 @@ import time
 # How long Xvfb and openbox get to come up on a loaded machine; nothing is timed against it.
 PATIENCE = 60.0
 
+# Display numbers for desktops whose X server a test kills or starts again. Between the two, a
+# number that Xvfb's -displayfd may hand out would go to a test running beside it, whose desktop
+# the program (or the restarted server) would then meet. -displayfd hands out the lowest free
+# numbers, so these lie far above them, and each is claimed by a lock held for the desktop's life
+# (by its X server too, so a server left behind keeps its number). The lock files are in /tmp,
+# beside X's own, so that every build's tests on the machine see the same claims. A test that
+# needs a display number or a port 6000 + N of its own for anything else claims it here too.
+OWN_NUMBERS = range(1000, 2000)
+LOCK_PATTERN = "/tmp/lumano-x-display-%d.lock"
 
-class Error(AssertionError):
-    pass
+
+def claim_number(usable):
+    """The first number of OWN_NUMBERS that nobody has claimed and that usable(number, lock)
+    accepts (something nobody claimed, an X server started by hand, may sit on one), with the
+    open lock file that holds the claim until it is closed; None when there is none."""
+    for number in OWN_NUMBERS:
+        try:
+            # Read-only, so that a lock file another user made serves as well.
+            claim = os.fdopen(os.open(LOCK_PATTERN % number, os.O_RDONLY | os.O_CREAT, 0o666))
+        except OSError:
+            continue
+        try:
+            fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            claim.close()
+            continue
+        if usable(number, claim):
+            return number, claim
+        claim.close()
+    return None
+
+
+class Failure(AssertionError):
+    """What an end-to-end test saw is not what it expects."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
 
 
 class XDesktop:
     """Xvfb on a display number of its own choosing, then openbox, ready once openbox has said so
-    on the root window. Their output is kept in a file and given with every failure."""
+    on the root window. Their output is kept in a file and given with every failure. A desktop
+    whose server is to be killed or restarted is made with own_number: its number is one of
+    OWN_NUMBERS, claimed for as long as the desktop lives."""
 
-    def __init__(self, width=1280, height=1024, backing_store=True, patience=PATIENCE):
+    def __init__(self, width=1280, height=1024, backing_store=True, patience=PATIENCE,
+                 own_number=False):
         self.width, self.height = width, height
         self.backing_store = backing_store
         self.patience = patience
+        self.own_number = own_number
+        self.claim = None  # the lock file holding the claimed number
         self.name = None
         self.xvfb = None
         self.wm = None
@@ -55,26 +98,51 @@ class XDesktop:
             return f.read().decode(errors="replace")
 
     def fail(self, message):
-        raise Error("%s\n--- Xvfb and openbox said:\n%s" % (message, self.output().rstrip()))
+        raise Failure("%s (display %s)\n--- Xvfb and openbox said:\n%s"
+                      % (message, self.name, self.output().rstrip()))
 
     def start(self):
         for tool in ("Xvfb", "openbox", "xprop"):
             if not shutil.which(tool):
-                raise Error("%s is not installed (packages xvfb openbox x11-utils)" % tool)
+                raise Failure("%s is not installed (packages xvfb openbox x11-utils)" % tool)
         handle, self.log_path = tempfile.mkstemp(prefix="lumano-xdesktop-", suffix=".log")
         self._log = os.fdopen(handle, "wb")
-        self._start_server(time.monotonic() + self.patience)
+        deadline = time.monotonic() + self.patience
+        if self.own_number:
+            self._claim_number(deadline)
+        elif not self._start_xvfb(deadline):
+            self.fail("Xvfb ended (status %s) before giving a display number" % self.xvfb.poll())
+        self._start_wm(deadline)
 
-    def _start_server(self, deadline):
-        """Xvfb, then openbox. Xvfb picks a free display number itself the first time and tells it
-        on a pipe, so tests running side by side never race for one; a restart takes the same."""
+    def _claim_number(self, deadline):
+        """A number of OWN_NUMBERS that Xvfb then takes."""
+        def usable(number, claim):
+            self.claim, self.name = claim, ":%d" % number
+            if self._start_xvfb(deadline):
+                return True
+            self.xvfb.wait()
+            self.claim, self.name = None, None
+            return False
+        if not claim_number(usable):
+            self.fail("no display number of %d-%d could be claimed"
+                      % (OWN_NUMBERS[0], OWN_NUMBERS[-1]))
+
+    def _start_xvfb(self, deadline):
+        """Xvfb on the desktop's number, or (with none yet) on a free one it picks itself and
+        tells on a pipe, so tests running side by side never race for one. False when it ended
+        without taking the number."""
         read_end, write_end = os.pipe()
         args = ["Xvfb"] + ([self.name] if self.name else []) + [
             "-displayfd", str(write_end), "-screen", "0",
-            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+            # Without it the server starts over whenever its last client leaves, and a client
+            # that connects meanwhile is turned away: openbox coming up while an xprop asks
+            # whether it has, or the program opening its window after an xdotool has asked.
+            "-noreset"]
         if not self.backing_store:
             args.append("-bs")  # uncovered windows must repaint themselves
-        self.xvfb = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+        kept = (write_end,) + ((self.claim.fileno(),) if self.claim else ())
+        self.xvfb = subprocess.Popen(args, pass_fds=kept, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT)
         os.close(write_end)
         number = b""
@@ -86,12 +154,14 @@ class XDesktop:
                     self.fail("Xvfb gave no display number within %ss" % self.patience)
                 chunk = os.read(read_end, 16)
                 if not chunk:
-                    self.fail("Xvfb ended (status %s) before giving a display number"
-                              % self.xvfb.poll())
+                    return False
                 number += chunk
         finally:
             os.close(read_end)
         self.name = ":%d" % int(number)
+        return True
+
+    def _start_wm(self, deadline):
         self.wm = subprocess.Popen(["openbox"], env=self.env(), stdin=subprocess.DEVNULL,
                                    stdout=self._log, stderr=subprocess.STDOUT)
         self.wait_for_wm(deadline)
@@ -127,7 +197,10 @@ class XDesktop:
         return done.stdout if done.returncode == 0 else ""
 
     def kill_server(self):
-        """The X server goes away at once, as when a desktop session ends."""
+        """The X server goes away at once, as when a desktop session ends. Only on a desktop
+        with a number of its own: the program under test still names the display."""
+        if not self.own_number:
+            raise Failure("only a desktop made with own_number may lose its X server")
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.send_signal(signal.SIGKILL)
             self.xvfb.wait()
@@ -139,7 +212,11 @@ class XDesktop:
             self.wm.kill()
         if self.wm:
             self.wm.wait()
-        self._start_server(time.monotonic() + self.patience)
+        deadline = time.monotonic() + self.patience
+        if not self._start_xvfb(deadline):
+            self.fail("Xvfb ended (status %s) when started again on %s"
+                      % (self.xvfb.poll(), self.name))
+        self._start_wm(deadline)
 
     def stop(self):
         for proc in (self.wm, self.xvfb):
@@ -154,6 +231,9 @@ class XDesktop:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+        if self.claim:
+            self.claim.close()
+            self.claim = None
         if self._log:
             self._log.close()
             self._log = None

@@ -23,28 +23,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xdesktop  # noqa: E402
-from lumano_tmux import cpu_seconds, wakeups  # noqa: E402
+from console_colours import PALETTE  # noqa: E402
+from lumano_tmux import Failure, check, cpu_seconds, wakeups  # noqa: E402
 
 SCREEN = (1280, 1024)
-PALETTE = [
-    (0, 0, 0), (0, 0, 168), (0, 168, 0), (0, 168, 168),
-    (168, 0, 0), (168, 0, 168), (168, 84, 0), (168, 168, 168),
-    (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
-    (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252),
-]
 TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwininfo", "xlogo",
          "xkill"]
 # Generous limits for things to happen on a loaded machine; nothing is timed against them.
 PATIENCE = 20.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wait_for(what, probe):
@@ -240,6 +226,18 @@ def mismatches(shot, origin, view, surface, skip=(), only=None):
     return bad
 
 
+def settled(s, origin, view, surface, skip):
+    """A screenshot and its mismatches, once there are none or PATIENCE has passed: a window just
+    maximized repaints when the X server's turn comes, on a loaded machine later."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        shot = s.screenshot()
+        bad = mismatches(shot, origin, view, surface, skip=skip)
+        if not bad or time.monotonic() > deadline:
+            return shot, bad
+        time.sleep(0.1)
+
+
 def test(s):
     s.start_x()
     # On a loaded machine a client started while the window manager settles may never map;
@@ -286,8 +284,7 @@ def test(s):
 
     # The picture: every visible pixel in its palette colour, apart from where xlogo may be.
     logo_frame = s.frame(logo)
-    shot = s.screenshot()
-    bad = mismatches(shot, origin, view, surface, skip=[logo_frame])
+    shot, bad = settled(s, origin, view, surface, skip=[logo_frame])
     check(not bad, "%d pixels differ from the surface, first %s" % (len(bad), bad[:5]))
     for (sx, sy), colour in [((0, 0), 15), ((50, 0), 15), ((51, 0), 0), ((700, 100), 15),
                              ((420, 250), 4), ((630, 250), 14), ((600, 250), 0),
@@ -338,8 +335,7 @@ def test(s):
     check_window(window)
     x, y, w, h = s.geometry(window)
     origin, view = (x, y), (w, h)
-    shot = s.screenshot()
-    bad = mismatches(shot, origin, view, surface, skip=[logo_frame])
+    shot, bad = settled(s, origin, view, surface, skip=[logo_frame])
     check(not bad, "%d pixels differ from the reopened surface, first %s" % (len(bad), bad[:5]))
     check(pixel(shot, x + 560, y + 200) == PALETTE[11], "second picture's circle missing")
     check(pixel(shot, x + 825, y + 100) == PALETTE[0], "first picture still shown")
@@ -398,7 +394,7 @@ def main():
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         try:
             test(session)
-        except (Failure, xdesktop.Error) as failure:
+        except Failure as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:

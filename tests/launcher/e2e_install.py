@@ -2,9 +2,9 @@
 
 import os
 import subprocess
-import sys
 import tempfile
 
+from game_rounds import quit_launcher
 from lumano_tmux import Session, check, main
 
 
@@ -31,8 +31,7 @@ def test(build_dir, cmake):
         s.wait_for("Level: 1")
         s.send_keys("q")
         s.wait_for("Koju igru zelite?")
-        s.send_line("5")
-        check(s.wait_exit(timeout=10) == 0, "the installed program ends with status 0")
+        check(quit_launcher(s) == 0, "the installed program ends with status 0")
 
 
 if __name__ == "__main__":

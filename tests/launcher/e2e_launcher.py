@@ -10,17 +10,20 @@ import time
 
 from lumano_tmux import Session, check, main
 
-MENU = [  # row, text, first column, colour
-    (5, " Dobrodosli u LuMaNo ", 29, 10),
-    (7, " _____________________ ", 29, 10),
-    (10, " 1. Sokoban", 32, 15),
-    (11, " 2. Krizic kruzic", 32, 15),
-    (12, " 3. Vjesalo", 32, 15),
-    (13, " 4. Labirint", 32, 15),
-    (14, " 5. Izlaz", 32, 15),
-    (17, " Koju igru zelite?", 30, 10),
-    (19, " > ", 43, 10),
-]
+
+def read_menu():
+    """The menu as it stands when the prompt waits for the choice (menu.txt, which the unit test
+    reads too): rows of (row, text, first column, colour)."""
+    spans = []
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                row, column, colour = (int(n) for n in line.split("|", 1)[0].split())
+                spans.append((row, line[line.index("|") + 1:line.rindex("|")], column, colour))
+    return spans
+
+
+MENU = read_menu()
 
 
 def expect_menu(s):

@@ -7,7 +7,8 @@ import subprocess
 import tempfile
 import time
 
-from lumano_tmux import Display, Session, check, main, window_geometry
+import game_rounds as gr
+from lumano_tmux import Display, Session, check, main
 
 
 def program_pid(s):
@@ -60,13 +61,6 @@ def into_battle(s):
     check("Keys: 1" in s.text(), "no monster came in 3000 turns")
 
 
-def into_hangman_round(s):
-    s.send_line("3")
-    s.wait_for("Sto zelite uciniti?")
-    s.send_line("2")
-    s.wait_for("Unesite slovo:")
-
-
 def test(lumano, data_dir):
     lumano = os.path.abspath(lumano)
     run_and_signal(lumano, data_dir, into_labyrinth, signal.SIGTERM)
@@ -76,15 +70,13 @@ def test(lumano, data_dir):
     run_and_signal(lumano, data_dir, into_labyrinth, signal.SIGSEGV)
     with Display() as display:
         def window_gone(s):
-            time.sleep(0.3)
-            check(window_geometry(display.name) is None, "the window went with the program")
+            # The X server destroys the window once it sees the connection closed: on a loaded
+            # machine a moment later.
+            gr.wait_window(display, present=False)
 
         def round_with_window(s):
-            into_hangman_round(s)
-            deadline = time.time() + 10
-            while window_geometry(display.name) is None:
-                check(time.time() < deadline, "the hangman window did not open")
-                time.sleep(0.1)
+            gr.start_round(s)
+            gr.wait_window(display)
         run_and_signal(lumano, data_dir, round_with_window, signal.SIGINT, display.name,
                        window_gone)
         run_and_signal(lumano, data_dir, round_with_window, signal.SIGTERM, display.name,

@@ -5,7 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "graphics/graph.h"
 #include "tests/support/harness.h"
@@ -23,26 +27,35 @@ class LauncherTest : public ::testing::Test {
 
 struct Span {
   int row;
-  std::string_view text;
   int first_column;
   int colour;
+  std::string text;
 };
 
-// The menu as it stands when the prompt waits for the choice.
-const Span kMenu[] = {
-    {5, " Dobrodosli u LuMaNo ", 29, 10},
-    {7, " _____________________ ", 29, 10},
-    {10, " 1. Sokoban", 32, 15},
-    {11, " 2. Krizic kruzic", 32, 15},
-    {12, " 3. Vjesalo", 32, 15},
-    {13, " 4. Labirint", 32, 15},
-    {14, " 5. Izlaz", 32, 15},
-    {17, " Koju igru zelite?", 30, 10},
-    {19, " > ", 43, 10},
-};
+// The menu as it stands when the prompt waits for the choice (menu.txt, which the end-to-end
+// test reads too).
+const std::vector<Span>& Menu() {
+  static const std::vector<Span> spans = [] {
+    std::vector<Span> read;
+    std::ifstream file(LUMANO_MENU_TABLE);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      Span span;
+      std::istringstream fields(line);
+      fields >> span.row >> span.first_column >> span.colour;
+      std::size_t open = line.find('|'), close = line.rfind('|');
+      span.text = line.substr(open + 1, close - open - 1);
+      read.push_back(span);
+    }
+    return read;
+  }();
+  return spans;
+}
 
 void ExpectMenu(const con::Window& w) {
-  for (const Span& span : kMenu) {
+  ASSERT_FALSE(Menu().empty()) << "no spans in " << LUMANO_MENU_TABLE;
+  for (const Span& span : Menu()) {
     std::string row = w.Row(span.row, false);
     EXPECT_EQ(row.substr(0, span.first_column - 1), std::string(span.first_column - 1, ' '))
         << "row " << span.row;

@@ -1,6 +1,5 @@
 """Long play in a pseudo-terminal: menu passes, hangman cycles, random games; memory stays flat."""
 
-import codecs
 import fcntl
 import os
 import random
@@ -10,6 +9,10 @@ import sys
 import termios
 import time
 
+import pyte
+
+from lumano_tmux import Failure
+
 COLS, ROWS = 80, 25
 # Growth of the resident set allowed between the warm-up and the end of a phase. A leak of a few
 # bytes per pass would pass it only for short runs: 10000 passes of 100 bytes already make 1 MB.
@@ -18,173 +21,73 @@ SETTLE_S = 0.03
 MARK = "\u00e9"  # é: code page 437 shows it, no data file holds it, so its echo marks our place
 
 
-class Failure(Exception):
-    pass
+class _Stream(pyte.ByteStream):
+    """pyte's parser with what ncurses sends an xterm and pyte does not know by name: the repeat
+    of the last glyph (REP), scrolling by a count (SU, SD), and the keypad modes and window
+    title reports, which change no cell."""
+
+    csi = dict(pyte.ByteStream.csi, b="repeat_last", S="scroll_up", T="scroll_down",
+               t="no_cells")
+    escape = dict(pyte.ByteStream.escape, **{"=": "no_cells", ">": "no_cells"})
+
+
+class _Screen(pyte.Screen):
+    def __init__(self):
+        super().__init__(COLS, ROWS)
+        self.last = " "
+        self.unknown = set()
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last = data[-1]
+
+    def repeat_last(self, count=1, *_):
+        self.draw(self.last * max(count, 1))
+
+    def _scroll(self, count, up):
+        top, bottom = self.margins or pyte.screens.Margins(0, ROWS - 1)
+        saved = (self.cursor.x, self.cursor.y)
+        self.cursor.y = bottom if up else top
+        for _ in range(max(count, 1)):
+            self.index() if up else self.reverse_index()
+        self.cursor.x, self.cursor.y = saved
+
+    def scroll_up(self, count=1, *_):
+        self._scroll(count, True)
+
+    def scroll_down(self, count=1, *_):
+        self._scroll(count, False)
+
+    def no_cells(self, *_, **__):
+        pass
+
+    def debug(self, *args, **kwargs):
+        self.unknown.add(repr((args, kwargs)))
 
 
 class Screen:
     """What an xterm shows after the bytes ncurses sent: glyphs and the cursor, no colours."""
 
     def __init__(self):
-        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
-        self.cells = [[" "] * COLS for _ in range(ROWS)]
-        self.x = self.y = 0
-        self.wrap_next = False
-        self.top, self.bottom = 0, ROWS - 1
-        self.insert = False
-        self.saved = (0, 0)
-        self.last = " "
-        self.seq = None  # the escape sequence being collected, None outside one
-        self.unknown = set()
+        self._screen = _Screen()
+        self._stream = _Stream(self._screen)
 
     def feed(self, data):
-        for ch in self.decoder.decode(data):
-            if self.seq is not None:
-                self.seq += ch
-                self.escape()
-            elif ch == "\x1b":
-                self.seq = ""
-            elif ch == "\r":
-                self.x, self.wrap_next = 0, False
-            elif ch == "\n":
-                self.index()
-            elif ch == "\b":
-                self.x, self.wrap_next = max(0, self.x - 1), False
-            elif ch == "\t":
-                self.x = min(COLS - 1, (self.x // 8 + 1) * 8)
-            elif ch >= " ":
-                self.put(ch)
-            # BEL, SO, SI and the other controls change no cell
+        self._stream.feed(data)
 
-    def put(self, ch):
-        if self.wrap_next:
-            self.x, self.wrap_next = 0, False
-            self.index()
-        row = self.cells[self.y]
-        if self.insert:
-            row.insert(self.x, ch)
-            row.pop()
-        else:
-            row[self.x] = ch
-        self.last = ch
-        if self.x == COLS - 1:
-            self.wrap_next = True
-        else:
-            self.x += 1
-
-    def index(self):
-        if self.y == self.bottom:
-            self.scroll(self.top, 1)
-        elif self.y < ROWS - 1:
-            self.y += 1
-
-    def scroll(self, at, count):
-        """Moves rows at..bottom up by count (down when negative), blanks coming in."""
-        region = self.cells[at:self.bottom + 1]
-        blank = [[" "] * COLS for _ in range(min(abs(count), len(region)))]
-        region = region[count:] + blank if count > 0 else blank + region[:count]
-        self.cells[at:self.bottom + 1] = region[:self.bottom + 1 - at]
-
-    def escape(self):
-        s = self.seq
-        if s in ("(", ")"):
-            return  # the charset letter follows
-        if s[0] in "()":
-            self.seq = None
-        elif s == "[" or (s[0] == "[" and not ("@" <= s[-1] <= "~")):
-            return  # parameters still coming
-        elif s[0] == "[":
-            self.seq = None
-            self.csi(s[1:-1], s[-1])
-        elif s[0] == "]":
-            # An operating-system command (the background question) changes no cell.
-            if s.endswith("\x07") or s.endswith("\x1b\\"):
-                self.seq = None
-        else:
-            self.seq = None
-            if s == "7":
-                self.saved = (self.x, self.y)
-            elif s == "8":
-                self.x, self.y = self.saved
-            elif s == "M":
-                if self.y == self.top:
-                    self.scroll(self.top, -1)
-                elif self.y > 0:
-                    self.y -= 1
-            elif s == "D":
-                self.index()
-            elif s not in "=>":
-                self.unknown.add("ESC " + s)
-
-    def csi(self, params, final):
-        private = params[:1] in ("?", ">")
-        nums = [int(p) if p.isdigit() else 0 for p in params.lstrip("?>").split(";")]
-        n = max(nums[0], 1)
-        row = self.cells[self.y]
-        self.wrap_next = False
-        if private or final in "mtn":
-            return  # modes, colours, window reports: nothing on the grid
-        if final in "Hf":
-            self.y = min(max(nums[0], 1), ROWS) - 1
-            self.x = min(max(nums[1] if len(nums) > 1 else 1, 1), COLS) - 1
-        elif final == "A":
-            self.y = max(0, self.y - n)
-        elif final == "B":
-            self.y = min(ROWS - 1, self.y + n)
-        elif final == "C":
-            self.x = min(COLS - 1, self.x + n)
-        elif final == "D":
-            self.x = max(0, self.x - n)
-        elif final == "G":
-            self.x = min(n, COLS) - 1
-        elif final == "d":
-            self.y = min(n, ROWS) - 1
-        elif final == "J":
-            rows = {0: range(self.y + 1, ROWS), 1: range(0, self.y), 2: range(ROWS)}[nums[0]]
-            for y in rows:
-                self.cells[y] = [" "] * COLS
-            if nums[0] == 0:
-                row[self.x:] = [" "] * (COLS - self.x)
-            elif nums[0] == 1:
-                row[:self.x + 1] = [" "] * (self.x + 1)
-        elif final == "K":
-            lo, hi = {0: (self.x, COLS), 1: (0, self.x + 1), 2: (0, COLS)}[nums[0]]
-            row[lo:hi] = [" "] * (hi - lo)
-        elif final == "X":
-            hi = min(COLS, self.x + n)
-            row[self.x:hi] = [" "] * (hi - self.x)
-        elif final == "P":
-            del row[self.x:self.x + n]
-            row.extend([" "] * (COLS - len(row)))
-        elif final == "@":
-            row[self.x:self.x] = [" "] * n
-            del row[COLS:]
-        elif final == "b":
-            for _ in range(nums[0]):
-                self.put(self.last)
-        elif final in "LM" and self.top <= self.y <= self.bottom:
-            saved_top, self.top = self.top, self.y
-            self.scroll(self.y, n if final == "M" else -n)
-            self.top = saved_top
-        elif final in "ST":
-            self.scroll(self.top, n if final == "S" else -n)
-        elif final == "r":
-            self.top = max(nums[0], 1) - 1
-            self.bottom = min(nums[1] if len(nums) > 1 and nums[1] else ROWS, ROWS) - 1
-            self.x = self.y = 0
-        elif final in "hl" and params == "4":
-            self.insert = final == "h"
-        else:
-            self.unknown.add("CSI " + params + final)
+    @property
+    def unknown(self):
+        return self._screen.unknown
 
     def rows(self):
-        return ["".join(r) for r in self.cells]
+        return list(self._screen.display)
 
     def text(self):
         return "\n".join(r.rstrip() for r in self.rows())
 
     def cursor(self):
-        return self.x + 1, self.y + 1
+        return self._screen.cursor.x + 1, self._screen.cursor.y + 1
 
 
 class Lumano:

@@ -49,11 +49,11 @@ def test_installed(root, build_dir, cmake):
 
 
 def test_readme_packages(root):
-    # The README's two apt-get lines: what scripts/play needs, then what scripts/test and
-    # scripts/package need besides.
+    # The README's two apt-get lines: what scripts/play needs, then what scripts/test (the web
+    # edition's tests among them) and scripts/package need besides.
     lists = subprocess.run(
         ["bash", "-c", '. scripts/deps.sh; echo $BUILD_PACKAGES $PLAY_PACKAGES; '
-         'echo $TEST_PACKAGES $PACKAGE_PACKAGES'],
+         'echo $TEST_PACKAGES $PACKAGE_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES'],
         cwd=root, stdout=subprocess.PIPE, text=True, check=True).stdout.splitlines()
     play, rest = set(lists[0].split()), set(lists[1].split())
     readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()

@@ -5,11 +5,10 @@ import shlex
 import time
 
 import lumano_tmux as lt
-from game_rounds import guess
+from console_colours import BLACK, WHITE
+from game_rounds import choose_exit, guess
 from lumano_tmux import check
 
-WHITE = (252, 252, 252)
-BLACK = (0, 0, 0)
 GALLOWS = [(620, 400), (690, 400), (650, 250), (650, 110), (660, 125), (720, 100), (785, 120)]
 FIGURE = [  # one point of each part, in the order the misses add them
     [(755, 165), (815, 165)],  # head
@@ -131,7 +130,7 @@ def test(lumano, data_dir):
         s.send_line("y")
         s.wait_for("Dovidjenja.")
         s.wait_for("Koju igru zelite?", timeout=10)
-        s.send_line("5")
+        choose_exit(s)
         s.wait_for("lumano exit status 0", timeout=10)
 
 

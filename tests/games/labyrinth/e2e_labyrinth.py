@@ -6,6 +6,7 @@ import os
 import re
 import time
 
+import game_rounds as gr
 import lumano_tmux as lt
 from lumano_tmux import check
 
@@ -17,23 +18,15 @@ def shown(line):
     return line.replace("#", WALL).replace(".", " ").replace("o", PLAYER).replace("+", DIAMOND)
 
 
-def finish_battle(s):
-    """A monster may turn up at the end of any turn: win the fight and wait for the map again."""
-    if "A wild" not in s.text():
-        return
-    s.type("1")
-    s.wait_for("It reduced your health by", timeout=10)
-    s.wait_until(lambda: "Health: 10 " in s.row(3), 10, "the second showing")
-    s.type("1")
-    s.wait_until(lambda: STATUS.match(s.row(1)) is not None, 10, "the map after the battle")
-
-
 def player_at(s, x, y):
-    """Waits until the smiling face stands in column x, row y, fighting any battle first."""
-    def there():
-        finish_battle(s)
-        return s.screen()[y - 1][x - 1] == PLAYER
-    s.wait_until(there, 10, "the player at column %d, row %d" % (x, y))
+    """Whether the smiling face stands in column x, row y of the map waiting for a key."""
+    return gr.at_map(s) and s.screen()[y - 1][x - 1] == PLAYER
+
+
+def move(s, key, x, y):
+    """One move by a key; it ends with the player in column x, row y."""
+    gr.labyrinth_keys(s, [key], lambda: player_at(s, x, y),
+                      "the player at column %d, row %d after %s" % (x, y, key))
 
 
 def test(lumano, data_dir):
@@ -54,8 +47,7 @@ def test(lumano, data_dir):
         s.type("x")
 
         # Level 1 with the status line over its blank first row; the cursor on the message line.
-        s.wait_until(lambda: STATUS.match(s.row(1)) is not None, 10, "the status line")
-        finish_battle(s)
+        s.wait_until(lambda: gr.at_map(s), 10, "the status line")
         for y, line in enumerate(level[1:], 2):
             check(s.row(y) == shown(line).rstrip(), "map row %d: %r" % (y, s.row(y)))
         check(s.colour(1, 2) == 15, "the map is white")
@@ -65,33 +57,32 @@ def test(lumano, data_dir):
 
         # Letters move one cell, an arrow moves one cell (its two codes make two turns), a move
         # into a wall does nothing.
-        s.type("d")
-        player_at(s, start + 1, 3)
-        s.send_keys("Right")
-        player_at(s, start + 2, 3)
-        s.type("D")
-        player_at(s, start + 3, 3)
-        s.send_keys("Left")
-        player_at(s, start + 2, 3)
-        s.type("w")
+        move(s, "d", start + 1, 3)
+        move(s, "Right", start + 2, 3)
+        move(s, "D", start + 3, 3)
+        move(s, "Left", start + 2, 3)
+        s.send_keys("w")
         time.sleep(0.3)
-        player_at(s, start + 2, 3)
+        check(player_at(s, start + 2, 3) or gr.in_battle(s), "a move into the wall moved")
+        gr.labyrinth_wait(s, lambda: player_at(s, start + 2, 3), "the player after the wall")
         check(s.screen()[2][start - 1] == " ", "the start cell is floor again")
 
-        # The cheat prompt redraws no status line: the one on row 1 stays whole, letter for letter.
-        s.type("c")
-        time.sleep(0.3)
+        # The cheat prompt redraws no status line: the one on row 1 stays whole, letter for letter,
+        # while the word is typed below the map. (The step into the wall showed no end: a battle
+        # after it takes these keys, and they are typed again.)
+        message = len(level) + 1
+        gr.labyrinth_keys(s, list("cnope"), lambda: s.row(message) == "nope",
+                          "the cheat word typed")
         check(STATUS.match(s.row(1)) is not None and s.row(1) == STATUS.match(s.row(1)).group(0),
               "status line under the cheat prompt: %r" % s.row(1))
-        s.send_line("nope")
+        s.send_keys("Enter")
         s.wait_for("Wrong cheat!")
-        s.wait_until(lambda: "Wrong cheat!" not in s.text(), 5, "the answer wiped")
+        gr.labyrinth_wait(s, lambda: gr.at_map(s) and "Wrong cheat!" not in s.text(),
+                          "the answer wiped")
 
-        s.type("q")
-        s.wait_for("Koju igru zelite?")
+        gr.labyrinth_keys(s, ["q"], lambda: "Koju igru zelite?" in s.text(), "the launcher menu")
         check("Level:" not in s.text(), "the game left its screen behind")
-        s.send_line("5")
-        status = s.wait_exit(timeout=15)
+        status = gr.quit_launcher(s)
         check(status == 0, "exit status %r" % status)
 
 

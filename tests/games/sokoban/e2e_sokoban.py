@@ -2,6 +2,7 @@
 
 import sys
 
+from game_rounds import quit_launcher
 from lumano_tmux import Session, check
 
 MENU = "Koju igru zelite?"
@@ -27,8 +28,7 @@ def main(lumano, data_dir):
         s.send_keys("q")
         s.wait_for(MENU)
         check("Level" not in s.text(), "the game left its screen:\n" + s.text())
-        s.send_line("5")
-        status = s.wait_exit(timeout=15)
+        status = quit_launcher(s)
         check(status == 0, "lumano ended with status %r" % status)
     print("e2e_sokoban: ok")
 

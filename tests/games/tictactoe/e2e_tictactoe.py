@@ -2,18 +2,15 @@
 board window on a virtual X display, then back to the menu."""
 
 import os
-import re
 import time
 
 import lumano_tmux
-from game_rounds import field, wait_row
+from console_colours import BLACK, PALETTE, WHITE
+from game_rounds import choose_exit, field, wait_row
 from lumano_tmux import check
 
-WHITE = (252, 252, 252)
-BLACK = (0, 0, 0)
-PALETTE = {(0, 0, 168), (0, 168, 0), (0, 168, 168), (168, 0, 0), (168, 0, 168), (168, 84, 0),
-           (168, 168, 168), (84, 84, 84), (84, 84, 252), (84, 252, 84), (84, 252, 252),
-           (252, 84, 84), (252, 84, 252), (252, 252, 84), (252, 252, 252)}
+# The signs come in any colour but black.
+SIGN_COLOURS = set(PALETTE[1:])
 
 
 def box(image, x0, y0, x, y, size):
@@ -21,12 +18,10 @@ def box(image, x0, y0, x, y, size):
 
 
 def white_at_start(s, y):
-    """Whether row y's text starts in white. tmux repeats no colour that the rows above already
-    set, so the colour in force is the last one set before the row's first character."""
-    raw = s.tmux("capture-pane", "-p", "-e", "-t", "game").split("\n")
-    lead = re.match(r"(?: |\x1b\[[0-9;]*m)*", raw[y - 1]).group(0)
-    codes = re.findall(r"\x1b\[([0-9;]*)m", "\n".join(raw[:y - 1]) + lead)
-    return bool(codes) and codes[-1] in ("97", "1;37")
+    """Whether row y's text starts in white."""
+    row = s.row(y)
+    first = len(row) - len(row.lstrip())
+    return bool(row.strip()) and s.colour(first + 1, y) == 15
 
 
 def test(lumano, data_dir):
@@ -78,29 +73,44 @@ def test(lumano, data_dir):
         check(s.colour(31, 6) == 12, "player 2's prompt is light red")
         check(white_at_start(s, y) and white_at_start(s, y + 2), "the verdict is white")
 
-        time.sleep(0.5)  # every drawing call shows at once; leave the X server a moment
         x0, y0, width, height = lumano_tmux.window_geometry(display.name)
         check(width >= 826 and height >= 401, "window too small: %dx%d" % (width, height))
-        shot = display.screenshot(os.environ.get("LUMANO_E2E_SHOT"))
-        for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200), (600, 200),
-                      (720, 200), (470, 300), (720, 300)]:
-            check(shot.pixel(x0 + x, y0 + yy) == WHITE, "grid line at (%d, %d)" % (x, yy))
-        # (The picture is 826 x 401: the line's last pixel, at y 400, is its bottom row.)
-        for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (720, 150)]:
-            check(shot.pixel(x0 + x, y0 + yy) == BLACK, "beside the grid at (%d, %d)" % (x, yy))
-        # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
-        sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}
-        check(len(sign) == 1 and sign <= PALETTE, "sign colours in cell 1: %s" % sign)
-        check(box(shot, x0, y0, 660, 240, 32) == {BLACK}, "cell 6 is empty")
-        check(box(shot, x0, y0, 622, 202, 16) == {BLACK, WHITE}, "cell 6 shows its number")
+
+        def board_wrong(shot):
+            """What the board in the screenshot lacks, or None."""
+            for x, yy in [(520, 100), (520, 250), (520, 400), (620, 150), (420, 200),
+                          (600, 200), (720, 200), (470, 300), (720, 300)]:
+                if shot.pixel(x0 + x, y0 + yy) != WHITE:
+                    return "grid line at (%d, %d)" % (x, yy)
+            # (The picture is 826 x 401: the line's last pixel, at y 400, is its bottom row.)
+            for x, yy in [(519, 250), (521, 250), (570, 199), (570, 201), (721, 200), (720, 150)]:
+                if shot.pixel(x0 + x, y0 + yy) != BLACK:
+                    return "beside the grid at (%d, %d)" % (x, yy)
+            # Cell 1 holds player 1's X in one colour of the palette; cell 6 is empty.
+            sign = box(shot, x0, y0, 460, 140, 32) - {BLACK}
+            if not (len(sign) == 1 and sign <= SIGN_COLOURS):
+                return "sign colours in cell 1: %s" % sign
+            if box(shot, x0, y0, 660, 240, 32) != {BLACK}:
+                return "cell 6 is empty"
+            if box(shot, x0, y0, 622, 202, 16) != {BLACK, WHITE}:
+                return "cell 6 shows its number"
+            return None
+
+        # The X server draws what it was sent when its turn comes: on a loaded machine later.
+        deadline = time.time() + 10
+        while True:
+            wrong = board_wrong(display.screenshot(os.environ.get("LUMANO_E2E_SHOT")))
+            if wrong is None or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        check(wrong is None, wrong)
 
         s.send_keys("Enter")
         s.wait_for("Koju igru zelite?")
         s.wait_until(lambda: lumano_tmux.window_geometry(display.name) is None,
                      what="the board window closing")
         check("Igrac" not in s.text(), "the console was cleared")
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        choose_exit(s)
 
 
 if __name__ == "__main__":
