@@ -44,10 +44,14 @@ FIXTURES = [
 
 
 def check_links_no_window_libraries(lumano):
-    """The program itself needs neither SDL2 nor Xlib, nor a shared C++ runtime."""
+    """The program itself needs neither SDL2 nor Xlib, nor a shared C++ runtime (but under the
+    sanitizers, whose runtimes want the shared one)."""
     libraries = subprocess.run(["ldd", lumano], stdout=subprocess.PIPE, text=True,
                                check=True).stdout
-    for name in ("libSDL2", "libX11", "libxcb", "libstdc++", "libgcc_s"):
+    names = ["libSDL2", "libX11", "libxcb"]
+    if "libasan" not in libraries:
+        names += ["libstdc++", "libgcc_s"]
+    for name in names:
         check(name not in libraries, "lumano is linked with %s:\n%s" % (name, libraries))
 
 

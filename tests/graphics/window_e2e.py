@@ -33,6 +33,19 @@ TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwi
 PATIENCE = 20.0
 
 
+
+def gone_from_library(s):
+    """Draws and asks whether a window shows, until the library has heard that it went: the
+    window leaves the screen before its process's end reaches the program. Gives the last answer
+    (shown, colour)."""
+    deadline = time.monotonic() + 10
+    while True:
+        s.send("d")
+        shown, colour = s.expect("alive")
+        if shown == "0" or time.monotonic() > deadline:
+            return shown, colour
+        time.sleep(0.1)
+
 def wait_for(what, probe):
     """Calls probe until it returns something true, and returns that."""
     deadline = time.monotonic() + PATIENCE
@@ -343,8 +356,7 @@ def test(s):
     # The player closes the window: it goes, the program goes on drawing into the surface.
     s.out("wmctrl", "-i", "-c", str(window))
     wait_for("the window to go", lambda: s.find("LuMaNo") is None)
-    s.send("d")
-    shown, colour = s.expect("alive")
+    shown, colour = gone_from_library(s)
     check(shown == "0", "the library still reports a window")
     check(colour == "2", "drawing after the window went did not reach the surface")
 
@@ -355,8 +367,7 @@ def test(s):
     window = wait_for("the reopened window", lambda: s.find("LuMaNo"))
     s.out("xkill", "-id", str(window))
     wait_for("the killed window to go", lambda: s.find("LuMaNo") is None)
-    s.send("d")
-    shown, colour = s.expect("alive")
+    shown, colour = gone_from_library(s)
     check(shown == "0", "the library still reports the killed window")
     check(colour == "2", "drawing after the connection went did not reach the surface")
     cpu = s.driver_cpu()
