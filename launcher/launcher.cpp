@@ -1,12 +1,15 @@
 // The LuMaNo launcher: the main menu, the farewell, and the program-wide variables.
 #include "launcher/launcher.h"
 
+#include <cstdio>
+
 #include "console/console.h"
 #include "console/failure.h"
 #include "games/hangman/hangman.h"
 #include "games/labyrinth/labyrinth.h"
 #include "games/sokoban/sokoban.h"
 #include "games/tictactoe/tictactoe.h"
+#include "graphics/graph.h"
 
 char C = 0;
 char A = 0;
@@ -82,4 +85,19 @@ void LUMANO() {
         break;
     }
   }
+}
+
+int RunLauncher() {
+  try {
+    LUMANO();
+  } catch (const con::RuntimeError& error) {
+    graph::Shutdown();
+    con::Uninstall();
+    std::fputs(con::FormatRuntimeError(error).c_str(), stdout);
+    std::fflush(stdout);
+    return error.code;
+  }
+  graph::Shutdown();
+  con::Uninstall(/*keep_screen=*/true);
+  return 0;
 }

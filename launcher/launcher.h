@@ -8,3 +8,8 @@ extern char B;
 
 // Runs the menu loop until the farewell; returns when the program is to end with status 0.
 void LUMANO();
+
+// The whole program once the console is installed: the launcher until the farewell, which stays
+// on the terminal, or until a failure, whose report is printed once the terminal is restored.
+// Takes the window and the console down either way and gives the exit status.
+int RunLauncher();

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "console/terminal.h"
-#include "graphics/graph.h"
 #include "launcher/launcher.h"
 
 namespace {
@@ -47,16 +45,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   con::Install(std::move(terminal));
-  try {
-    LUMANO();
-  } catch (const con::RuntimeError& error) {
-    graph::Shutdown();
-    con::Uninstall();
-    std::fputs(con::FormatRuntimeError(error).c_str(), stdout);
-    std::fflush(stdout);
-    return error.code;
-  }
-  graph::Shutdown();
-  con::Uninstall(/*keep_screen=*/true);  // the farewell stays on the terminal
-  return 0;
+  return RunLauncher();
 }

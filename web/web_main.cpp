@@ -2,11 +2,7 @@
 // failure rule, its report printed in the terminal.
 #include <emscripten.h>
 
-#include <cstdio>
-
 #include "console/console.h"
-#include "console/failure.h"
-#include "graphics/graph.h"
 #include "launcher/launcher.h"
 #include "web/web_backend.h"
 
@@ -15,18 +11,7 @@ EM_JS(void, lumano_ended, (int status), { Module.lumanoEnded(status); });
 
 int main() {
   con::Install(web::OpenPage());
-  try {
-    LUMANO();
-  } catch (const con::RuntimeError& error) {
-    graph::Shutdown();
-    con::Uninstall();
-    std::fputs(con::FormatRuntimeError(error).c_str(), stdout);
-    std::fflush(stdout);
-    lumano_ended(error.code);
-    return error.code;
-  }
-  graph::Shutdown();
-  con::Uninstall(/*keep_screen=*/true);  // the farewell stays on the terminal
-  lumano_ended(0);
-  return 0;
+  const int status = RunLauncher();
+  lumano_ended(status);
+  return status;
 }
