@@ -25,6 +25,14 @@ term.open(document.getElementById('terminal'));
 term.textarea.readOnly = true;
 // Every key typed into the page is the terminal's: a click beside it (on the canvas, on the page)
 // leaves the keys with it. Only the offer of a fresh run takes them once the program has ended.
+// A press of the mouse beside the terminal keeps the focus where it is, so a key typed right
+// after the click cannot reach the page before the focus is back; the blur handler is for what
+// still takes it away (another window, the keyboard's own ways).
+document.addEventListener('mousedown', (event) => {
+  const target = event.target instanceof Element ? event.target : null;
+  if (target && target.closest('#terminal, button, a, input, select, textarea')) return;
+  event.preventDefault();
+});
 term.textarea.addEventListener('blur', () => setTimeout(() => {
   if (document.activeElement === document.body || document.activeElement === null) term.focus();
 }));
