@@ -96,7 +96,8 @@ static double median(double* v, int n) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s <lumano> <data folder> [starts] [other lumano builds...]\n", argv[0]);
+    fprintf(stderr, "usage: %s <lumano> <data folder> [starts] [other lumano builds...]\n",
+            argv[0]);
     return 2;
   }
   /* programs[0] is hangman, the rest are lumano builds. */
@@ -144,9 +145,10 @@ int main(int argc, char** argv) {
   printf("  %-10s start to first screen %7.2f ms   resident %6.0f kB\n", "hangman", th, mh);
   for (int p = 1; p < count; ++p) {
     double tl = median(t[p], starts), ml = median(m[p], starts);
-    printf("  %-10s start to first screen %7.2f ms   resident %6.0f kB   ratio start %.2fx   "
-           "memory %.2fx   %s\n",
-           "lumano", tl, ml, tl / th, ml / mh, programs[p]);
+    printf(
+        "  %-10s start to first screen %7.2f ms   resident %6.0f kB   ratio start %.2fx   "
+        "memory %.2fx   %s\n",
+        "lumano", tl, ml, tl / th, ml / mh, programs[p]);
   }
   return 0;
 }
