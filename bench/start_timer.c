@@ -1,13 +1,14 @@
 /* Cold start to the first screen, lumano against bsdgames' hangman, side by side in one run.
  *
- *   build/bench/start_timer build/lumano data [starts]
+ *   build/bench/start_timer build/lumano data [starts] [other lumano builds...]
  *
  * Starts each program `starts` times (default 31), interleaved, in a pseudo-terminal of 80 x 25
  * made by forkpty, and times from just before the fork to the last byte of the first screen: the
  * program's marker ("Koju igru zelite?" for lumano's menu, "Guess:" for hangman's first turn) has
  * come and then nothing more for 300 ms. The resident memory is read from /proc once the screen is
- * drawn. Prints the medians and lumano's ratio to hangman. No display: the window plays no part.
- * hangman is /usr/games/hangman (package bsdgames). */
+ * drawn. Prints the medians and each lumano's ratio to hangman. Other builds of lumano (a before
+ * and an after, say) join the same interleaving, so that all meet the same load. No display: the
+ * window plays no part. hangman is /usr/games/hangman (package bsdgames). */
 #define _GNU_SOURCE
 #include <poll.h>
 #include <pty.h>
@@ -95,43 +96,59 @@ static double median(double* v, int n) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s <lumano> <data folder> [starts]\n", argv[0]);
+    fprintf(stderr, "usage: %s <lumano> <data folder> [starts] [other lumano builds...]\n",
+            argv[0]);
     return 2;
   }
-  char lumano[4096], data[4096];
-  if (!realpath(argv[1], lumano) || !realpath(argv[2], data)) {
-    perror("realpath");
+  /* programs[0] is hangman, the rest are lumano builds. */
+  int count = 1 + 1 + (argc > 4 ? argc - 4 : 0);
+  char** programs = calloc((size_t)count, sizeof(char*));
+  char data[4096];
+  if (!realpath(argv[2], data)) {
+    perror(argv[2]);
     return 2;
   }
-  const char* hangman = "/usr/games/hangman";
+  programs[0] = "/usr/games/hangman";
+  for (int p = 1; p < count; ++p) {
+    const char* given = p == 1 ? argv[1] : argv[p + 2];
+    programs[p] = realpath(given, NULL);
+    if (!programs[p]) {
+      perror(given);
+      return 2;
+    }
+  }
   int starts = argc > 3 ? atoi(argv[3]) : 31;
   if (starts < 1) starts = 31;
-  double* t[2];
-  double* m[2];
-  for (int i = 0; i < 2; ++i) {
-    t[i] = calloc((size_t)starts, sizeof(double));
-    m[i] = calloc((size_t)starts, sizeof(double));
+  double** t = calloc((size_t)count, sizeof(double*));
+  double** m = calloc((size_t)count, sizeof(double*));
+  for (int p = 0; p < count; ++p) {
+    t[p] = calloc((size_t)starts, sizeof(double));
+    m[p] = calloc((size_t)starts, sizeof(double));
   }
   for (int i = 0; i < starts; ++i) {
-    /* Interleaved, each first in turn, so that neither always finds the caches warmer. */
-    for (int k = 0; k < 2; ++k) {
-      int which = (i + k) % 2;
+    /* Interleaved, each first in turn, so that none always finds the caches warmer. */
+    for (int k = 0; k < count; ++k) {
+      int which = (i + k) % count;
       long rss = 0;
-      double ms = which == 0 ? one(lumano, data, "Koju igru zelite?", &rss)
-                             : one(hangman, "/", "Guess:", &rss);
+      double ms = which == 0 ? one(programs[0], "/", "Guess:", &rss)
+                             : one(programs[which], data, "Koju igru zelite?", &rss);
       if (ms < 0) {
-        fprintf(stderr, "%s did not draw its first screen\n", which == 0 ? lumano : hangman);
+        fprintf(stderr, "%s did not draw its first screen\n", programs[which]);
         return 1;
       }
       t[which][i] = ms;
       m[which][i] = (double)rss;
     }
   }
-  double tl = median(t[0], starts), th = median(t[1], starts);
-  double ml = median(m[0], starts), mh = median(m[1], starts);
+  double th = median(t[0], starts), mh = median(m[0], starts);
   printf("%d interleaved starts each, medians\n", starts);
-  printf("  %-10s start to first screen %7.2f ms   resident %6.0f kB\n", "lumano", tl, ml);
   printf("  %-10s start to first screen %7.2f ms   resident %6.0f kB\n", "hangman", th, mh);
-  printf("  ratio      start %.2fx   memory %.2fx\n", tl / th, ml / mh);
+  for (int p = 1; p < count; ++p) {
+    double tl = median(t[p], starts), ml = median(m[p], starts);
+    printf(
+        "  %-10s start to first screen %7.2f ms   resident %6.0f kB   ratio start %.2fx   "
+        "memory %.2fx   %s\n",
+        "lumano", tl, ml, tl / th, ml / mh, programs[p]);
+  }
   return 0;
 }

@@ -1,8 +1,10 @@
 """The writes and bytes of a frame, counted through the real program: the first frame and a
 Sokoban step each go out in one write, within a margin of the least their change needs (the byte
-model of bench/byte_model.py)."""
+model of bench/byte_model.py). The program is linked statically, so strace counts its writes."""
 
 import os
+import re
+import shutil
 import sys
 import tempfile
 import time
@@ -29,24 +31,30 @@ def settled(s, log):
         last = now
 
 
-def writes(log, pid, seen):
+# strace's line for a write to standard output: the process, and what the write returned.
+WRITE = re.compile(r"^(\d+)\s+write\(1, .*\)\s+=\s+(-?\d+)$")
+
+
+def logged(log):
     with open(log) as f:
-        lines = [line.split() for line in f.read().splitlines()]
-    mine = [int(size) for who, size in lines if int(who) == pid]
+        return [(int(m.group(1)), int(m.group(2))) for m in map(WRITE.match, f) if m]
+
+
+def writes(log, pid, seen):
+    mine = [size for who, size in logged(log) if who == pid]
     return mine[seen:], len(mine)
 
 
 def test(lumano, data_dir):
-    preload = os.environ["LUMANO_WRITE_LOG_LIBRARY"]
+    check(shutil.which("strace"), "strace (package strace) is needed")
     log = os.path.join(tempfile.mkdtemp(prefix="lumano-e2e-"), "writes")
-    env = {"LD_PRELOAD": os.path.abspath(preload), "LUMANO_WRITE_LOG": log,
-           "TERM": "xterm-256color",
-           "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
-    command = "env TERM=xterm-256color %s; exec sleep 100000" % lumano
+    env = {"TERM": "xterm-256color", "ASAN_OPTIONS": "detect_leaks=0"}
+    command = ("env TERM=xterm-256color strace -f -qq -e trace=write -e signal=none -o %s %s; "
+               "exec sleep 100000" % (log, lumano))
     with Session(lumano, data_dir, env=env, command=command) as s:
         s.wait_for("Koju igru zelite?")
         settled(s, log)
-        pid = int(open(log).read().split()[0])
+        pid = logged(log)[0][0]
         first, seen = writes(log, pid, 0)
         blank = [[(" ", 7)] * 80 for _ in range(25)]
         least, pen = byte_model.minimum(blank, picture(s), s.cursor(), (0, 0, None))

@@ -145,11 +145,10 @@ def test_layout(root, pkg, version, epoch):
             check(blob[3] & 0x08 == 0 and blob[4:8] == b"\0\0\0\0" and blob[8] == 2,
                   "%s is not compressed with gzip -9n" % name)
 
-    # The program and lumano-check need libtinfo, found by the tools; the window's libraries are
-    # only recommended, since the console games run without them.
+    # The program is linked statically; lumano-check needs the C library, found by the tools; the
+    # window's libraries are only recommended, since the console games run without them.
     depends, recommends = pkg.field("Depends"), pkg.field("Recommends")
-    check(re.search(r"\blibtinfo6\b", depends) and re.search(r"\blibc6\b", depends),
-          "Depends: %s" % depends)
+    check(re.search(r"\blibc6\b", depends), "Depends: %s" % depends)
     check(re.search(r"\blibsdl2-", recommends) and re.search(r"\blibx11-", recommends)
           and "libsdl2" not in depends and "libx11" not in depends,
           "the window's libraries: Depends %r, Recommends %r" % (depends, recommends))
