@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 
 import byte_model  # noqa: E402
+import game_rounds  # noqa: E402
 from lumano_tmux import Session  # noqa: E402
 
 WRITE = re.compile(r"^\d+\s+write\(1, .*\)\s+=\s+(\d+)$")
@@ -101,6 +102,19 @@ def free_step(t, walls=("\u2588", "\u2591", "\u2593")):
     return free, push
 
 
+def enter_map(t, choice):
+    """From the launcher menu into the game `choice`, past its title, to its map."""
+    t.s.send_line(choice)
+    t.s.wait_for("Press any key")
+    t.s.type("k")
+    t.s.wait_until(lambda: player(t) is not None)
+
+
+def leave_map(t):
+    t.s.type("q")
+    t.s.wait_for("Koju igru zelite?")
+
+
 def main():
     lumano, data = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     log = os.path.join(tempfile.mkdtemp(), "writes.log")
@@ -112,25 +126,17 @@ def main():
         s.wait_for("Koju igru zelite?")
         rows.append(("first frame (menu)",) + t.action([], first=True))
         # Sokoban: level 1, a step and a push.
-        s.send_line("1")
-        s.wait_for("Press any key")
-        s.type("k")
-        s.wait_until(lambda: player(t) is not None)
+        enter_map(t, "1")
         free, push = free_step(t)
         rows.append(("box push",) + t.action([push]))
         free, push = free_step(t)
         rows.append(("Sokoban step",) + t.action([free]))
-        s.type("q")
-        s.wait_for("Koju igru zelite?")
+        leave_map(t)
         # Labirint: a step.
-        s.send_line("4")
-        s.wait_for("Press any key")
-        s.type("k")
-        s.wait_until(lambda: player(t) is not None)
+        enter_map(t, "4")
         free, _ = free_step(t)
         rows.append(("Labirint step",) + t.action([free]))
-        s.type("q")
-        s.wait_for("Koju igru zelite?")
+        leave_map(t)
         # Vjesalo: a guess.
         s.send_line("3")
         s.wait_for("Sto zelite uciniti?")
@@ -142,12 +148,7 @@ def main():
     with Session(lumano, data, command=command.replace(log, log + "2")) as s:
         t = Traced(s, log + "2")
         s.wait_for("Koju igru zelite?")
-        s.send_line("2")
-        s.wait_for("KRIZIC KRUZIC - PRAVILA IGRE")
-        s.type("k")
-        s.wait_for("Zelite li biti X ili O?")
-        s.send_line("x")
-        s.wait_for("Prvi igrac:")
+        game_rounds.start_match(s)
         rows.append(("tic-tac-toe move (digit, Enter)",) + t.action(["5", "Enter"]))
     print("| action | writes | bytes | model | ratio |")
     print("|---|---|---|---|---|")

@@ -57,6 +57,30 @@ void Keep(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
 
+// The shortest of the cursor moves offered; an empty one is a move the terminal cannot make.
+class Shortest {
+ public:
+  void Consider(std::string candidate) {
+    if (candidate.empty()) return;
+    if (!found_ || candidate.size() < best_.size()) best_ = std::move(candidate);
+    found_ = true;
+  }
+  // n steps of `one` (a few at most), or `many` given n.
+  void Steps(const std::string& one, const std::string& many, int n) {
+    if (!one.empty() && n <= 8) Consider(Repeat(one, n));
+    Consider(Param(many, n));
+  }
+  // Appends the shortest move to out; false when none was possible.
+  bool AppendTo(std::string& out) const {
+    if (found_) out += best_;
+    return found_;
+  }
+
+ private:
+  std::string best_;
+  bool found_ = false;
+};
+
 // The line-drawing character standing for a code page 437 glyph, by the VT100 names terminfo's
 // acsc maps: blocks and shades, single and double lines (both drawn single), a few signs.
 char LineDrawing(unsigned char byte) {
@@ -398,40 +422,23 @@ void Presenter::Attributes(Pen& pen, int colour, const Glyph& glyph, std::string
 
 bool Presenter::RowMove(int from, int to, std::string& out) const {
   if (from == to) return true;
-  std::string best;
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (candidate.empty()) return;
-    if (!found || candidate.size() < best.size()) best = std::move(candidate);
-    found = true;
-  };
+  Shortest best;
   int n = std::abs(to - from);
-  if (to > from) {
-    if (!caps_.cud1.empty() && n <= 8) consider(Repeat(caps_.cud1, n));
-    consider(Param(caps_.cud, n));
-  } else {
-    if (!caps_.cuu1.empty() && n <= 8) consider(Repeat(caps_.cuu1, n));
-    consider(Param(caps_.cuu, n));
-  }
-  consider(Param(caps_.vpa, to - 1));
-  if (found) out += best;
-  return found;
+  if (to > from)
+    best.Steps(caps_.cud1, caps_.cud, n);
+  else
+    best.Steps(caps_.cuu1, caps_.cuu, n);
+  best.Consider(Param(caps_.vpa, to - 1));
+  return best.AppendTo(out);
 }
 
 bool Presenter::ColumnMove(const State& s, const Window& w, int from, int to, int y,
                            std::string& out) const {
   if (from == to) return true;
-  std::string best;
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (candidate.empty()) return;
-    if (!found || candidate.size() < best.size()) best = std::move(candidate);
-    found = true;
-  };
+  Shortest best;
   int n = std::abs(to - from);
   if (to > from) {
-    if (!caps_.cuf1.empty() && n <= 8) consider(Repeat(caps_.cuf1, n));
-    consider(Param(caps_.cuf, n));
+    best.Steps(caps_.cuf1, caps_.cuf, n);
     // Writing the cells in between again, when they show what they must in the pen's colours.
     std::string again;
     bool can = true;
@@ -447,15 +454,13 @@ bool Presenter::ColumnMove(const State& s, const Window& w, int from, int to, in
       again += g.bytes;
       if (again.size() > 16) can = false;
     }
-    if (can) consider(again);
+    if (can) best.Consider(again);
   } else {
-    if (!caps_.cub1.empty() && n <= 8) consider(Repeat(caps_.cub1, n));
-    consider(Param(caps_.cub, n));
-    if (to == 1) consider(caps_.cr);
+    best.Steps(caps_.cub1, caps_.cub, n);
+    if (to == 1) best.Consider(caps_.cr);
   }
-  consider(Param(caps_.hpa, to - 1));
-  if (found) out += best;
-  return found;
+  best.Consider(Param(caps_.hpa, to - 1));
+  return best.AppendTo(out);
 }
 
 void Presenter::MoveTo(State& s, const Window& w, int x, int y, std::string& out) const {

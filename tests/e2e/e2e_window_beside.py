@@ -36,7 +36,7 @@ def covered(a, b):
 
 def one(lumano, data_dir, size, geometry, room):
     what = "xterm %s on %dx%d" % (geometry, size[0], size[1])
-    with wd.Screen(*size) as screen, wd.XtermSession(lumano, data_dir, screen, geometry) as s:
+    with lt.Display(*size) as screen, wd.XtermSession(lumano, data_dir, screen, geometry) as s:
         s.wait_for("Koju igru zelite?")
         xterm = wd.wait("the xterm window", s.xterm_window)
         term = wd.wait("the xterm's frame", lambda: wd.frame(screen.name, xterm))

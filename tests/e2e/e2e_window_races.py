@@ -25,7 +25,7 @@ def zombies(pid):
 
 def rounds(lumano, data_dir, fault, moment):
     rng = random.Random("%s %s" % (fault, moment))
-    with wd.Screen(restartable=fault == "server") as display, \
+    with lt.Display(own_number=fault == "server") as display, \
             lt.Session(lumano, data_dir, display=display.name) as s:
 
         def strike():
@@ -81,12 +81,7 @@ def rounds(lumano, data_dir, fault, moment):
             check(s.row(2).strip() == "GAME OVER", "%s: six misses did not lose" % what)
         time.sleep(0.5)
         check(not zombies(s.pid()), "dead window processes left unreaped: %s" % zombies(s.pid()))
-        s.type("n")
-        s.wait_for("Sto zelite uciniti?")
-        s.send_line("3")
-        s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
-        s.send_line("y")
-        s.wait_for("Koju igru zelite?")
+        gr.leave_hangman(s)
         check(gr.quit_launcher(s) == 0, "the farewell after %d lost windows ends with status 0"
               % ROUNDS)
 

@@ -104,7 +104,7 @@ def round_on(lumano, data_dir, weston, screen):
 
 def test(lumano, data_dir):
     check(shutil.which("weston"), "weston is not installed")
-    with wd.Screen(1400, 1000, wm=False) as screen, Weston("x11", screen) as weston:
+    with lt.Display(1400, 1000, wm=False) as screen, Weston("x11", screen) as weston:
         round_on(lumano, data_dir, weston, screen)
     with Weston("headless") as weston:
         round_on(lumano, data_dir, weston, None)

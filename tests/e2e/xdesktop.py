@@ -1,4 +1,5 @@
-"""A virtual X desktop for end-to-end tests: Xvfb with the openbox window manager on it; and the
+"""A virtual X desktop for end-to-end tests: Xvfb of a given size and dots per inch, with the
+openbox window manager on it or none; the display numbers a test claims for itself; and the
 failure every end-to-end test raises, which the desktop raises too."""
 
 import fcntl
@@ -19,7 +20,9 @@ PATIENCE = 60.0
 # numbers, so these lie far above them, and each is claimed by a lock held for the desktop's life
 # (by its X server too, so a server left behind keeps its number). The lock files are in /tmp,
 # beside X's own, so that every build's tests on the machine see the same claims. A test that
-# needs a display number or a port 6000 + N of its own for anything else claims it here too.
+# needs a display number or a port 6000 + N of its own for anything else claims it here too (a
+# display that accepts and never answers, say). The graphics tests' display that nothing serves
+# lies at 4000 and above, clear of these.
 OWN_NUMBERS = range(1000, 2000)
 LOCK_PATTERN = "/tmp/lumano-x-display-%d.lock"
 
@@ -55,14 +58,16 @@ def check(condition, message):
 
 
 class XDesktop:
-    """Xvfb on a display number of its own choosing, then openbox, ready once openbox has said so
-    on the root window. Their output is kept in a file and given with every failure. A desktop
-    whose server is to be killed or restarted is made with own_number: its number is one of
+    """Xvfb of width x height at dpi dots per inch on a display number of its own choosing, then
+    openbox (unless wm is False), ready once openbox has said so on the root window and has set
+    the work area. Their output is kept in a file and given with every failure. A desktop whose
+    server is to be killed or restarted is made with own_number: its number is one of
     OWN_NUMBERS, claimed for as long as the desktop lives."""
 
-    def __init__(self, width=1280, height=1024, backing_store=True, patience=PATIENCE,
-                 own_number=False):
-        self.width, self.height = width, height
+    def __init__(self, width=1280, height=1024, dpi=96, wm=True, backing_store=True,
+                 patience=PATIENCE, own_number=False):
+        self.width, self.height, self.dpi = width, height, dpi
+        self.with_wm = wm
         self.backing_store = backing_store
         self.patience = patience
         self.own_number = own_number
@@ -102,7 +107,7 @@ class XDesktop:
                       % (message, self.name, self.output().rstrip()))
 
     def start(self):
-        for tool in ("Xvfb", "openbox", "xprop"):
+        for tool in ("Xvfb", "xprop") + (("openbox",) if self.with_wm else ()):
             if not shutil.which(tool):
                 raise Failure("%s is not installed (packages xvfb openbox x11-utils)" % tool)
         handle, self.log_path = tempfile.mkstemp(prefix="lumano-xdesktop-", suffix=".log")
@@ -134,7 +139,7 @@ class XDesktop:
         read_end, write_end = os.pipe()
         args = ["Xvfb"] + ([self.name] if self.name else []) + [
             "-displayfd", str(write_end), "-screen", "0",
-            "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+            "%dx%dx24" % (self.width, self.height), "-dpi", str(self.dpi), "-nolisten", "tcp",
             # Without it the server starts over whenever its last client leaves, and a client
             # that connects meanwhile is turned away: openbox coming up while an xprop asks
             # whether it has, or the program opening its window after an xdotool has asked.
@@ -162,6 +167,8 @@ class XDesktop:
         return True
 
     def _start_wm(self, deadline):
+        if not self.with_wm:
+            return
         self.wm = subprocess.Popen(["openbox"], env=self.env(), stdin=subprocess.DEVNULL,
                                    stdout=self._log, stderr=subprocess.STDOUT)
         self.wait_for_wm(deadline)
@@ -178,7 +185,8 @@ class XDesktop:
         return named.split("=", 1)[1].strip().strip('"')
 
     def wait_for_wm(self, deadline):
-        while not self.wm_name():
+        # Its supporting window is up before it manages windows; the work area comes after.
+        while not self.wm_name() or "=" not in self.xprop("-root", "_NET_WORKAREA"):
             if self.wm.poll() is not None:
                 self.fail("openbox ended with status %s" % self.wm.returncode)
             if self.xvfb.poll() is not None:

@@ -58,7 +58,7 @@ def lit(pixel):
 
 
 def factor_two(driver_path, work):
-    with wd.Screen(3840, 2160, dpi=192) as screen:
+    with lt.Display(3840, 2160, dpi=192) as screen:
         d = Driver(driver_path, screen, work)
         try:
             window = wd.wait("the window", screen.window_id)
@@ -82,7 +82,7 @@ def factor_two(driver_path, work):
 
 
 def resized(driver_path, work, size, tile):
-    with wd.Screen(*size) as screen:
+    with lt.Display(*size) as screen:
         d = Driver(driver_path, screen, work)
         try:
             window = wd.wait("the window", screen.window_id)

@@ -3,6 +3,7 @@ the program with the runtime error report and status 106."""
 
 import re
 
+import game_rounds
 import lumano_tmux
 from lumano_tmux import check
 
@@ -18,12 +19,7 @@ def location(name):
 def test(lumano, data_dir):
     with lumano_tmux.Session(lumano, data_dir) as s:
         s.wait_for("Koju igru zelite?")
-        s.send_line("2")
-        s.wait_for("KRIZIC KRUZIC - PRAVILA IGRE")
-        s.type("k")
-        s.wait_for("Zelite li biti X ili O?")
-        s.send_line("x")
-        s.wait_for("Prvi igrac:", timeout=10)
+        game_rounds.start_match(s)
         s.send_line("+5")
         s.wait_for("Drugi igrac:")
         check("Prvi igrac: +5" in s.text(), "player 1's cell: %r" % s.text())
