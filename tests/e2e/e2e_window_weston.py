@@ -61,6 +61,15 @@ def helpers(pid):
     return [int(p) for p in out.split()]
 
 
+def picture_shown(screen):
+    """Most of a picture's worth of pure black inside weston's output (at the screen's top-left
+    corner, 1280 x 900; the bare X screen around it is a black and white weave)."""
+    shot = screen.screenshot()
+    black = sum(1 for y in range(40, 900, 8) for x in range(0, 1280, 8)
+                if shot.pixel(x, y) == (0, 0, 0))
+    return black * 64 > 826 * 401 // 2
+
+
 def used(s):
     return s.screen()[4][len("    Koristena slova su : "):].rstrip()
 
@@ -73,7 +82,9 @@ def round_on(lumano, data_dir, weston, screen):
         pid = s.pid()
         if screen:
             helper = wd.wait("the window process", lambda: helpers(pid))[0]
-            time.sleep(1)  # its window up and painted
+            # Its window up and painted: weston's own desktop has no pure black, the picture
+            # does. weston gives the keyboard to a window as it maps it.
+            wd.wait("the window shown on weston", lambda: picture_shown(screen), timeout=20)
             check(helper in helpers(pid), "the window process ended on weston")
             before = cpu_seconds(pid) + cpu_seconds(helper)
             gr.check_idle(s, "the round on weston")
