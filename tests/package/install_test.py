@@ -8,7 +8,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import shipped  # noqa: E402
@@ -70,17 +69,9 @@ def test_readme_packages(root):
 
 def main():
     root, build_dir, cmake = sys.argv[1:4]
-    passed = failed = 0
-    for name, test in (("installed", lambda: test_installed(root, build_dir, cmake)),
-                       ("readme packages", lambda: test_readme_packages(root))):
-        try:
-            test()
-            print("%s: ok" % name)
-            passed += 1
-        except Exception:
-            print("%s: FAILED" % name)
-            traceback.print_exc()
-            failed += 1
+    passed, failed = shipped.run_rounds(
+        (("installed", lambda: test_installed(root, build_dir, cmake)),
+         ("readme packages", lambda: test_readme_packages(root))))
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 

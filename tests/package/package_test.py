@@ -344,15 +344,8 @@ def main():
             traceback.print_exc()
             tests = []
             failed += 1
-        for name, test in tests:
-            try:
-                test()
-                print("package %s: ok" % name)
-                passed += 1
-            except Exception:
-                print("package %s: FAILED" % name)
-                traceback.print_exc()
-                failed += 1
+        ran = shipped.run_rounds(tests, prefix="package ")
+        passed, failed = passed + ran[0], failed + ran[1]
     finally:
         if second:
             if second.build.poll() is None:  # the checks stopped before they waited for it

@@ -7,6 +7,7 @@ import re
 import struct
 import subprocess
 import tempfile
+import traceback
 import xml.etree.ElementTree as ElementTree
 
 from lumano_tmux import check
@@ -116,3 +117,19 @@ def check_player_page(root, doc_dir, page, metainfo, pictures_url):
     check({"pictures/" + n for n in shipped} == shown | {"pictures/" + n for n in names},
           "shipped pictures %s, shown %s, screenshots %s" % (sorted(shipped), sorted(shown),
                                                               sorted(names)))
+
+
+def run_rounds(rounds, prefix=""):
+    """Runs each (name, test) in turn, each to its end whatever the others did, and says of each
+    whether it held. Gives (passed, failed)."""
+    passed = failed = 0
+    for name, test in rounds:
+        try:
+            test()
+            print("%s%s: ok" % (prefix, name))
+            passed += 1
+        except Exception:
+            print("%s%s: FAILED" % (prefix, name))
+            traceback.print_exc()
+            failed += 1
+    return passed, failed
