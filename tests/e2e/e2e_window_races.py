@@ -61,10 +61,11 @@ def rounds(lumano, data_dir, fault, moment):
                 try:
                     gr.wait_shown(display)
                 except lt.Failure as failure:
-                    raise lt.Failure("%s: %s; beside the game: %s" % (
-                        what, failure, subprocess.run(
-                            ["ps", "-o", "pid=,stat=,wchan:32=,comm=", "--ppid", str(s.pid())],
-                            stdout=subprocess.PIPE, text=True).stdout.strip()) + " windows %s" % wd.lumano_windows(display.name) + subprocess.run("for p in $(pgrep -P %d); do gdb -p $p -batch -ex bt 2>&1 | grep '^#'; done" % s.pid(), shell=True, stdout=subprocess.PIPE, text=True).stdout)
+                    beside = subprocess.run(
+                        ["ps", "-o", "pid=,stat=,wchan:32=,comm=", "--ppid", str(s.pid())],
+                        stdout=subprocess.PIPE, text=True).stdout.strip()
+                    raise lt.Failure("%s: %s; beside the game: %s; windows %s" % (
+                        what, failure, beside, wd.lumano_windows(display.name)))
                 time.sleep(rng.uniform(0, 0.3))
                 strike()
             for count, key in enumerate("01234", 1):
