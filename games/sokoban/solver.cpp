@@ -5,7 +5,8 @@
 // stands within one area are one). The estimate is the cheapest matching of boxes to goals by
 // their push distances, which never overstates and falls by at most one per push. Squares from
 // which a box can never reach a goal, positions no matching can finish, and boxes frozen in a
-// 2 x 2 block off a goal are cut.
+// 2 x 2 block off a goal are cut. A search for any solution is the prover's (prover.h); so are
+// the searches that try the pushes off a solution for traps, which share what they learn.
 #include "games/sokoban/solver.h"
 
 #include <algorithm>
@@ -15,145 +16,24 @@
 #include <queue>
 #include <vector>
 
+#include "games/sokoban/prover.h"
+#include "games/sokoban/solver_level.h"
+
 namespace sokoban {
 namespace {
 
-using Cell = std::uint16_t;
-constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-constexpr char kKeys[4] = {'w', 's', 'a', 'd'};
-constexpr int kFar = 1 << 20;         // no push ever brings the box there
-constexpr std::size_t kMatched = 64;  // more goals than this: the nearest goal is the estimate
-
-// The level on a local grid with a wall margin, so no neighbour lookup ever leaves it.
-struct Level {
-  int cols = 0, rows = 0;
-  int step[4] = {};
-  std::vector<std::uint8_t> player_ok;    // the player may stand here and still be found
-  std::vector<std::uint8_t> box_ok;       // a box may stand here
-  std::vector<std::uint8_t> target;       // a box here does not count as loose
-  std::vector<int> distance;              // pushes to the nearest target, -1 if none ever
-  std::vector<std::vector<int>> to_goal;  // per target: pushes from each cell, kFar if none
-  std::vector<Cell> boxes;                // sorted
-  Cell player = 0;
-  int r0 = 0, c0 = 0;  // the board's row and column of local cell (1, 1)
-};
-
-bool Walkable(char tile) {
-  return tile == '.' || tile == '+' || tile == '*' || tile == 'x';
-}
-
-Level MakeLevel(const Board& board, const Player& player) {
-  auto is_player = [&](int r, int c) { return r == player.row && c == player.col; };
-  int r0 = kGridSize + 1, r1 = 0, c0 = kGridSize + 1, c1 = 0;
-  for (int r = 1; r <= kGridSize; ++r)
-    for (int c = 1; c <= kGridSize; ++c)
-      if (Walkable(board.At(r, c)) || is_player(r, c)) {
-        r0 = std::min(r0, r), r1 = std::max(r1, r);
-        c0 = std::min(c0, c), c1 = std::max(c1, c);
-      }
-  Level lv;
-  lv.r0 = r0, lv.c0 = c0;
-  lv.cols = c1 - c0 + 3;
-  lv.rows = r1 - r0 + 3;
-  lv.step[0] = -lv.cols, lv.step[1] = lv.cols, lv.step[2] = -1, lv.step[3] = 1;
-  const std::size_t size = static_cast<std::size_t>(lv.cols * lv.rows);
-  lv.player_ok.assign(size, 0);
-  lv.box_ok.assign(size, 0);
-  lv.target.assign(size, 0);
-  for (int r = r0; r <= r1; ++r) {
-    for (int c = c0; c <= c1; ++c) {
-      const Cell cell = static_cast<Cell>((r - r0 + 1) * lv.cols + (c - c0 + 1));
-      const char tile = board.At(r, c);
-      const bool counted = r <= board.row_count && c <= board.width;
-      const bool here = is_player(r, c);
-      if (!Walkable(tile) && !here) continue;
-      lv.box_ok[cell] = 1;
-      // Outside the searched area the next turn would not find the player again.
-      lv.player_ok[cell] = counted;
-      lv.target[cell] = tile == '+' || tile == 'x' || (here && tile == 'O') || !counted;
-      if (tile == '*' || tile == 'x') lv.boxes.push_back(cell);
-      if (here) lv.player = cell;
-    }
-  }
-  // Pull boxes back from every target: a square no pull reaches can never be left by a box.
-  auto pull = [&](std::vector<int>& dist, std::vector<Cell> queue) {
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      const Cell to = queue[head];
-      for (int d = 0; d < 4; ++d) {
-        const int from = to - lv.step[d], behind = from - lv.step[d];
-        if (!lv.box_ok[from] || !lv.player_ok[from] || !lv.player_ok[behind]) continue;
-        if (dist[from] >= 0) continue;
-        dist[from] = dist[to] + 1;
-        queue.push_back(static_cast<Cell>(from));
-      }
-    }
-  };
-  lv.distance.assign(size, -1);
-  std::vector<Cell> targets;
-  for (std::size_t i = 0; i < size; ++i)
-    if (lv.target[i]) lv.distance[i] = 0, targets.push_back(static_cast<Cell>(i));
-  pull(lv.distance, targets);
-  if (targets.size() <= kMatched) {
-    for (Cell t : targets) {
-      std::vector<int> dist(size, -1);
-      dist[t] = 0;
-      pull(dist, {t});
-      for (int& d : dist)
-        if (d < 0) d = kFar;
-      lv.to_goal.push_back(std::move(dist));
-    }
-  }
-  return lv;
-}
+using level::Cell;
+using level::kEmpty;
+using level::kFar;
+using level::kKeys;
+using level::Level;
+using level::MakeLevel;
 
 std::uint64_t HashPosition(const Cell* boxes, std::size_t n, Cell norm) {
   std::uint64_t h = 1469598103934665603ull ^ norm;
   for (std::size_t i = 0; i < n; ++i) h = (h ^ boxes[i]) * 1099511628211ull;
   return h ^ (h >> 29);
 }
-
-// Positions known to have no solution, kept exactly (boxes and the player's area) so that a
-// search for any solution never explores them twice.
-class PositionSet {
- public:
-  explicit PositionSet(std::size_t boxes) : n_(boxes), table_(1 << 12, kEmpty) {}
-
-  bool Contains(const Cell* boxes, Cell norm) const {
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t slot = HashPosition(boxes, n_, norm) & mask; table_[slot] != kEmpty;
-         slot = (slot + 1) & mask)
-      if (Same(table_[slot], boxes, norm)) return true;
-    return false;
-  }
-
-  void Add(const Cell* boxes, Cell norm) {
-    if (Contains(boxes, norm)) return;
-    if (norm_.size() * 2 >= table_.size()) Grow();
-    const auto id = static_cast<std::uint32_t>(norm_.size());
-    pool_.insert(pool_.end(), boxes, boxes + n_);
-    norm_.push_back(norm);
-    Place(id);
-  }
-
- private:
-  bool Same(std::uint32_t id, const Cell* boxes, Cell norm) const {
-    return norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_]);
-  }
-  void Place(std::uint32_t id) {
-    const std::size_t mask = table_.size() - 1;
-    std::size_t slot = HashPosition(&pool_[id * n_], n_, norm_[id]) & mask;
-    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
-    table_[slot] = id;
-  }
-  void Grow() {
-    table_.assign(table_.size() * 2, kEmpty);
-    for (std::uint32_t id = 0; id < norm_.size(); ++id) Place(id);
-  }
-
-  std::size_t n_;
-  std::vector<std::uint32_t> table_;
-  std::vector<Cell> pool_, norm_;
-};
 
 class Search {
  public:
@@ -165,6 +45,7 @@ class Search {
         in_area_(lv.box_ok.size(), 0),
         seen_(lv.box_ok.size(), 0),
         table_(1 << 16, kEmpty),
+        matching_(lv),
         child_(lv.boxes.size()) {}
 
   // Searches from the boxes (sorted) and the player's cell.
@@ -197,14 +78,13 @@ class Search {
       if (entry.g > g_[node]) continue;  // reached by fewer pushes since
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
       if (Solved(boxes)) return Found(result, node);
-      if (++result.nodes > limits_.max_nodes) return NotProven(result);
+      if (++result.nodes > limits_.max_nodes) return NotProven(result, SolveLimit::kPositions);
       if (limits_.max_seconds > 0 && result.nodes % 1024 == 0) {
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
-        if (spent.count() > limits_.max_seconds) return NotProven(result);
+        if (spent.count() > limits_.max_seconds) return NotProven(result, SolveLimit::kSeconds);
       }
       Expand(boxes, norm_[node],
              [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
-               if (hopeless_ && hopeless_->Contains(child.data(), norm)) return;
                const int g = entry.g + 1;
                const std::uint32_t before = static_cast<std::uint32_t>(norm_.size());
                const std::uint32_t id =
@@ -222,14 +102,8 @@ class Search {
              });
     }
     result.status = SolveStatus::kNoSolution;
-    if (hopeless_)  // every position this search met is as hopeless
-      for (std::uint32_t id = 0; id < norm_.size(); ++id)
-        hopeless_->Add(&pool_[id * n_], norm_[id]);
     return result;
   }
-
-  // Positions known to have no solution: skipped, and added to when this search finds none.
-  void ShareHopeless(PositionSet* hopeless) { hopeless_ = hopeless; }
 
   // The pushes of the solution found last, from the start: the box's cell and the direction.
   std::vector<std::pair<Cell, int>> Pushes() const {
@@ -325,8 +199,9 @@ class Search {
     return result;
   }
 
-  static SolveResult NotProven(SolveResult result) {
+  static SolveResult NotProven(SolveResult result, SolveLimit limit) {
     result.status = SolveStatus::kNotProven;
+    result.limit = limit;
     return result;
   }
 
@@ -336,57 +211,8 @@ class Search {
     return true;
   }
 
-  // The fewest pushes that could finish: each box to its own goal, the cheapest such matching
-  // (the Hungarian method over push distances); kFar or more when no matching can finish.
-  int Estimate(const std::vector<Cell>& boxes) {
-    if (lv_.to_goal.empty()) {
-      int sum = 0;
-      for (Cell b : boxes) {
-        if (lv_.distance[b] < 0) return kFar;  // a box that can reach no goal
-        sum += lv_.distance[b];
-      }
-      return sum;
-    }
-    const std::size_t n = n_, m = lv_.to_goal.size();
-    if (m < n) return kFar;
-    // Rows are boxes, columns goals, both counted from 1; row 0 and column 0 are the method's.
-    u_.assign(n + 1, 0), v_.assign(m + 1, 0), match_.assign(m + 1, 0), way_.assign(m + 1, 0);
-    for (std::size_t i = 1; i <= n; ++i) {
-      match_[0] = i;
-      std::size_t j0 = 0;
-      low_.assign(m + 1, std::numeric_limits<int>::max());
-      used_.assign(m + 1, 0);
-      do {
-        used_[j0] = 1;
-        const std::size_t i0 = match_[j0];
-        int delta = std::numeric_limits<int>::max();
-        std::size_t j1 = 0;
-        for (std::size_t j = 1; j <= m; ++j) {
-          if (used_[j]) continue;
-          const int cost = lv_.to_goal[j - 1][boxes[i0 - 1]] - u_[i0] - v_[j];
-          if (cost < low_[j]) low_[j] = cost, way_[j] = j0;
-          if (low_[j] < delta) delta = low_[j], j1 = j;
-        }
-        for (std::size_t j = 0; j <= m; ++j) {
-          if (used_[j]) {
-            u_[match_[j]] += delta, v_[j] -= delta;
-          } else {
-            low_[j] -= delta;
-          }
-        }
-        j0 = j1;
-      } while (match_[j0] != 0);
-      do {
-        const std::size_t j1 = way_[j0];
-        match_[j0] = match_[j1];
-        j0 = j1;
-      } while (j0 != 0);
-    }
-    int sum = 0;
-    for (std::size_t j = 1; j <= m; ++j)
-      if (match_[j] != 0) sum = std::min(kFar, sum + lv_.to_goal[j - 1][boxes[match_[j] - 1]]);
-    return sum;
-  }
+  // The fewest pushes that could finish (kFar or more when no matching can finish).
+  int Estimate(const std::vector<Cell>& boxes) { return matching_.Estimate(boxes.data(), n_); }
 
   // A box just pushed to `cell` that fills a 2 x 2 block of walls and boxes can never move again,
   // nor can the other boxes of that block; a box of it off a target ends the search there.
@@ -522,14 +348,11 @@ class Search {
   std::vector<std::uint8_t> dir_;
   std::vector<int> g_, h_;  // pushes from the start (the fewest found so far), and the estimate
   std::priority_queue<Entry> open_;
-  std::vector<int> u_, v_, low_;  // the matching's potentials and slack, kept to reuse memory
-  std::vector<std::size_t> match_, way_;
-  std::vector<std::uint8_t> used_;
+  level::Matching matching_;
   std::vector<Cell> child_;  // the boxes after a push, kept to reuse memory
   std::vector<Cell> start_;
   Cell start_player_ = 0;
   std::uint32_t found_ = kEmpty;  // the solved position, once found
-  PositionSet* hopeless_ = nullptr;
 };
 
 // Where the pushes of a solution take the boxes: the position before each push, and the figures
@@ -584,7 +407,9 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
   probe_limits.max_nodes = limits.trap_nodes;
   probe_limits.fewest = false;
   Search expand(lv, probe_limits);
-  PositionSet hopeless(lv.boxes.size());
+  prover::Known known(lv.boxes.size());
+  for (std::size_t i = 0; i < path.boxes.size(); ++i)
+    known.solvable.Add(path.boxes[i].data(), expand.Area(path.boxes[i], path.player[i]));
   for (std::size_t i = 0; i < path.boxes.size(); ++i) {
     // The solution's own next position is solvable; so is one that finishes the level.
     const std::vector<Cell>* next = i + 1 < path.boxes.size() ? &path.boxes[i + 1] : nullptr;
@@ -603,11 +428,8 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
                   });
     for (const Tried& child : children) {
       SolveStatus status = SolveStatus::kNoSolution;
-      if (expand.Hopeful(child.boxes) && !hopeless.Contains(child.boxes.data(), child.norm)) {
-        Search probe(lv, probe_limits);
-        probe.ShareHopeless(&hopeless);
-        status = probe.Run(child.boxes, child.norm).status;
-      }
+      if (expand.Hopeful(child.boxes))
+        status = prover::Prove(lv, child.boxes, child.norm, probe_limits, &known).status;
       const bool dead = status == SolveStatus::kNoSolution;
       trap = trap || dead;
       early_goal = early_goal || (dead && child.onto_goal);
@@ -643,6 +465,7 @@ SolveResult Solve(const Board& board, const SolveLimits& limits) {
     return result;
   }
   const Level level = MakeLevel(board, player);
+  if (!limits.fewest) return prover::Prove(level, level.boxes, level.player, limits);
   return Search(level, limits).Run(level.boxes, level.player);
 }
 

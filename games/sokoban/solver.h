@@ -16,6 +16,13 @@ enum class SolveStatus {
   kNotProven,   // the node or time bound was reached first
 };
 
+// The bound that stopped a search before it was proven either way.
+enum class SolveLimit {
+  kNone,
+  kPositions,  // max_nodes positions, or the memory one search may take
+  kSeconds,
+};
+
 struct SolveLimits {
   std::size_t max_nodes = 2'000'000;  // positions expanded
   double max_seconds = 0;             // 0: no time bound
@@ -31,6 +38,7 @@ struct SolveResult {
   int pushes = 0;     // the fewest any solution needs
   int bound = 0;      // the start's estimate: the pushes of the boxes' own shortest ways to goals
   std::size_t nodes = 0;
+  SolveLimit limit = SolveLimit::kNone;  // what stopped a search that is not proven
 };
 
 // Solves the board as the game sees it after a load: the player is the last one in reading order

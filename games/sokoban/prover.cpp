@@ -1,0 +1,423 @@
+// The search for any solution that proves a level solvable.
+//
+// Best first by the cheapest matching of boxes to goals (the pushes still to make), the deeper of
+// two equal positions first. A position is the box cells plus the top-left cell of the player's
+// area; the transposition table keys it by Zobrist hashing of the boxes and that cell, and keeps
+// the cells to compare, so no two positions are ever taken for one. Cut: pushes onto squares from
+// which no goal can be reached, boxes frozen off a goal (walls, dead squares and other frozen
+// boxes on both axes), positions that no matching of boxes to goals can finish. A box pushed
+// into a tunnel is pushed on through it in one move: no solution needs it left inside.
+#include "games/sokoban/prover.h"
+
+#include <algorithm>
+#include <chrono>
+#include <queue>
+#include <string>
+
+namespace sokoban::prover {
+namespace {
+
+using level::kEmpty;
+using level::kFar;
+using level::kKeys;
+using level::Level;
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t PositionHash(const Cell* boxes, std::size_t n, Cell norm) {
+  std::uint64_t h = Mix(norm + 0x10000ull);
+  for (std::size_t i = 0; i < n; ++i) h ^= Mix(boxes[i]);
+  return h;
+}
+
+// Past this many positions kept, a search stops as if its position bound were reached: the
+// checker proves levels side by side, and each search must leave memory for the others.
+constexpr std::size_t kMaxBytes = std::size_t{768} << 20;
+
+class Prover {
+ public:
+  Prover(const Level& lv, const SolveLimits& limits, Known* known)
+      : lv_(lv),
+        limits_(limits),
+        known_(known),
+        n_(lv.boxes.size()),
+        size_(lv.box_ok.size()),
+        box_(size_, 0),
+        wall_(size_, 0),
+        in_area_(size_, 0),
+        zobrist_(size_),
+        table_(1 << 16, kEmpty),
+        matching_(lv) {
+    for (std::size_t c = 0; c < size_; ++c) zobrist_[c] = Mix(c);
+    const std::size_t per_position = n_ * sizeof(Cell) + 40;
+    max_positions_ = kMaxBytes / per_position;
+  }
+
+  SolveResult Run(const std::vector<Cell>& start, Cell player) {
+    SolveResult result;
+    if (Loose(start.data()) == 0) {
+      result.status = SolveStatus::kSolved;
+      return result;
+    }
+    const int first = matching_.Estimate(start.data(), n_);
+    result.bound = first;
+    for (Cell b : start) box_[b] = 1;
+    bool frozen = false;
+    for (Cell b : start) frozen = frozen || FrozenOffGoal(b);
+    const Cell norm = Reach(player);
+    for (Cell b : start) box_[b] = 0;
+    if (first >= kFar || frozen || (known_ && known_->dead.Contains(start.data(), norm))) {
+      result.status = SolveStatus::kNoSolution;
+      return result;
+    }
+    if (known_ && known_->solvable.Contains(start.data(), norm)) {
+      result.status = SolveStatus::kSolved;
+      return result;
+    }
+    start_ = start;
+    start_player_ = player;
+    Insert(start.data(), norm, kEmpty, 0, 0, 0);
+    open_.push({first, 0, 0});
+
+    const auto clock = std::chrono::steady_clock::now();
+    std::vector<Cell> boxes(n_), child(n_);
+    while (!open_.empty()) {
+      const Entry entry = open_.top();
+      open_.pop();
+      const std::uint32_t node = entry.node;
+      if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_)
+        return NotProven(result, SolveLimit::kPositions);
+      if (limits_.max_seconds > 0 && result.nodes % 256 == 0) {
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
+        if (spent.count() > limits_.max_seconds) return NotProven(result, SolveLimit::kSeconds);
+      }
+      std::copy_n(&pool_[node * n_], n_, boxes.begin());
+      if (Expand(node, entry.g, boxes, child)) return Found(result);
+    }
+    result.status = SolveStatus::kNoSolution;
+    if (known_)  // every position this search met is as hopeless
+      for (std::uint32_t id = 0; id < norm_.size(); ++id)
+        known_->dead.Add(&pool_[id * n_], norm_[id]);
+    return result;
+  }
+
+ private:
+  struct Entry {
+    int h, g;
+    std::uint32_t node;
+    // Lowest estimate first; among equals the deeper one, which is nearer a solution.
+    bool operator<(const Entry& o) const { return h != o.h ? h > o.h : g < o.g; }
+  };
+
+  std::size_t Loose(const Cell* boxes) const {
+    std::size_t loose = 0;
+    for (std::size_t i = 0; i < n_; ++i) loose += !lv_.target[boxes[i]];
+    return loose;
+  }
+
+  bool Alive(int c) const { return lv_.distance[c] >= 0; }
+
+  // Cells on both sides across direction d are walls for a box: along them the box can only go on.
+  bool Tunnel(int c, int d) const {
+    const int across = d < 2 ? 1 : lv_.cols;
+    return !lv_.box_ok[c - across] && !lv_.box_ok[c + across];
+  }
+
+  // Pushes every box the player's area borders; true when one solves the level (found_ is set).
+  bool Expand(std::uint32_t node, int g, const std::vector<Cell>& boxes, std::vector<Cell>& child) {
+    for (Cell b : boxes) box_[b] = 1;
+    Reach(norm_[node]);
+    ++area_mark_;
+    for (Cell c : queue_) in_area_[c] = area_mark_;
+    bool solved = false;
+    for (std::size_t i = 0; i < n_ && !solved; ++i) {
+      const Cell b = boxes[i];
+      for (int d = 0; d < 4 && !solved; ++d) {
+        const int s = lv_.step[d];
+        if (in_area_[b - s] != area_mark_) continue;
+        int to = b + s;
+        if (!lv_.box_ok[to] || box_[to] || !Alive(to)) continue;
+        int at = b, pushes = 1;
+        // A box in a tunnel, not on a goal, with the tunnel going on: push it on.
+        while (!lv_.target[to] && lv_.player_ok[to] && lv_.box_ok[to + s] && !box_[to + s] &&
+               Alive(to + s) && Tunnel(to, d) && Tunnel(to + s, d)) {
+          at = to, to += s, ++pushes;
+        }
+        box_[b] = 0, box_[to] = 1;
+        child = boxes;
+        child[i] = static_cast<Cell>(to);
+        std::sort(child.begin(), child.end());
+        const bool done = Loose(child.data()) == 0;
+        // A player pushed out of the searched area is lost, which only a last push may do.
+        const bool kept = done || (lv_.player_ok[at] && !FrozenOffGoal(static_cast<Cell>(to)));
+        if (kept) {
+          const Cell norm = done ? static_cast<Cell>(at) : Reach(static_cast<Cell>(at));
+          if (done) {
+            Insert(child.data(), norm, node, b, static_cast<std::uint8_t>(d),
+                   static_cast<std::uint8_t>(pushes));
+            found_ = static_cast<std::uint32_t>(norm_.size() - 1);
+            solved = true;
+          } else {
+            Visit(child, norm, node, b, d, pushes, g);
+            solved = found_ != kEmpty;
+          }
+        }
+        box_[to] = 0, box_[b] = 1;
+      }
+    }
+    for (Cell b : boxes) box_[b] = 0;
+    return solved;
+  }
+
+  void Visit(const std::vector<Cell>& child, Cell norm, std::uint32_t parent, Cell from, int d,
+             int pushes, int g) {
+    if (known_ && known_->dead.Contains(child.data(), norm)) return;
+    const std::size_t before = norm_.size();
+    const std::uint32_t id = Insert(child.data(), norm, parent, from, static_cast<std::uint8_t>(d),
+                                    static_cast<std::uint8_t>(pushes));
+    if (id != before) return;  // met before: a search for any solution never comes back
+    if (known_ && known_->solvable.Contains(child.data(), norm)) {
+      found_ = id, via_known_ = true;
+      return;
+    }
+    const int h = matching_.Estimate(child.data(), n_);
+    if (h >= kFar) return;  // no matching of boxes to goals can finish
+    open_.push({h, g + pushes, id});
+  }
+
+  // Whether the box at `cell` can never move again and it, or a frozen box beside it, stands
+  // off a goal.
+  bool FrozenOffGoal(Cell cell) {
+    if (!Stuck(cell)) return false;
+    if (!lv_.target[cell]) return true;
+    // On a goal: the frozen boxes around it may not be.
+    ++cluster_stamp_;
+    if (cluster_.size() < size_) cluster_.assign(size_, 0);
+    std::vector<Cell> todo{cell};
+    cluster_[cell] = cluster_stamp_;
+    for (std::size_t head = 0; head < todo.size(); ++head) {
+      for (int d = 0; d < 4; ++d) {
+        const int next = todo[head] + lv_.step[d];
+        if (!box_[next] || cluster_[next] == cluster_stamp_) continue;
+        cluster_[next] = cluster_stamp_;
+        if (!Stuck(static_cast<Cell>(next))) continue;
+        if (!lv_.target[next]) return true;
+        todo.push_back(static_cast<Cell>(next));
+      }
+    }
+    return false;
+  }
+
+  // Whether the box at `cell` can never be pushed again, the cells marked in wall_ counted as
+  // walls: on each axis, a wall or a box that is stuck itself on one side, or dead squares on both.
+  bool Stuck(Cell cell) {
+    wall_[cell] = 1;
+    const bool stuck = AxisStuck(cell, lv_.cols) && AxisStuck(cell, 1);
+    wall_[cell] = 0;
+    return stuck;
+  }
+
+  bool AxisStuck(int c, int s) {
+    const int a = c - s, b = c + s;
+    auto blocked = [&](int x) { return !lv_.box_ok[x] || wall_[x]; };
+    if (blocked(a) || blocked(b)) return true;
+    const bool to_b = lv_.player_ok[a] && Alive(b);
+    const bool to_a = lv_.player_ok[b] && Alive(a);
+    if (!to_a && !to_b) return true;
+    if (box_[a] && Stuck(static_cast<Cell>(a))) return true;
+    return box_[b] && Stuck(static_cast<Cell>(b));
+  }
+
+  // The player's area from `from` among the boxes (in queue_, stamped in area_stamp_), and its
+  // top-left cell.
+  Cell Reach(Cell from) {
+    if (area_stamp_.size() < size_) area_stamp_.assign(size_, 0);
+    ++stamp_;
+    queue_.clear();
+    queue_.push_back(from);
+    area_stamp_[from] = stamp_;
+    Cell top = from;
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      const Cell c = queue_[head];
+      top = std::min(top, c);
+      for (int d = 0; d < 4; ++d) {
+        const int next = c + lv_.step[d];
+        if (!lv_.player_ok[next] || box_[next] || area_stamp_[next] == stamp_) continue;
+        area_stamp_[next] = stamp_;
+        queue_.push_back(static_cast<Cell>(next));
+      }
+    }
+    return top;
+  }
+
+  std::uint64_t Key(const Cell* boxes, Cell norm) const {
+    std::uint64_t h = zobrist_[norm] * 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i < n_; ++i) h ^= zobrist_[boxes[i]];
+    return h;
+  }
+
+  bool Same(std::uint32_t id, std::uint64_t key, const Cell* boxes, Cell norm) const {
+    return key_[id] == key && norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_]);
+  }
+
+  // The id of the position, adding it (with how it was reached) when it is new.
+  std::uint32_t Insert(const Cell* boxes, Cell norm, std::uint32_t parent, Cell from,
+                       std::uint8_t dir, std::uint8_t pushes) {
+    if (norm_.size() * 2 >= table_.size()) Grow();
+    const std::uint64_t key = Key(boxes, norm);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
+      if (table_[slot] == kEmpty) {
+        const auto id = static_cast<std::uint32_t>(norm_.size());
+        table_[slot] = id;
+        pool_.insert(pool_.end(), boxes, boxes + n_);
+        norm_.push_back(norm);
+        key_.push_back(key);
+        parent_.push_back(parent);
+        from_.push_back(from);
+        dir_.push_back(dir);
+        run_.push_back(pushes);
+        return id;
+      }
+      if (Same(table_[slot], key, boxes, norm)) return table_[slot];
+    }
+  }
+
+  void Grow() {
+    std::vector<std::uint32_t> bigger(table_.size() * 2, kEmpty);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint32_t id = 0; id < norm_.size(); ++id) {
+      std::size_t slot = key_[id] & mask;
+      while (bigger[slot] != kEmpty) slot = (slot + 1) & mask;
+      bigger[slot] = id;
+    }
+    table_.swap(bigger);
+  }
+
+  static SolveResult NotProven(SolveResult result, SolveLimit limit) {
+    result.status = SolveStatus::kNotProven;
+    result.limit = limit;
+    return result;
+  }
+
+  // The keys from the start to the solved position: for each move, a shortest walk to the cell
+  // behind the box, then its pushes.
+  SolveResult Found(SolveResult result) {
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = found_; n != 0; n = parent_[n]) chain.push_back(n);
+    if (known_) {
+      known_->solvable.Add(&pool_[0], norm_[0]);
+      for (std::uint32_t n : chain) known_->solvable.Add(&pool_[n * n_], norm_[n]);
+    }
+    result.status = SolveStatus::kSolved;
+    if (via_known_) return result;
+    std::reverse(chain.begin(), chain.end());
+    std::string keys;
+    int pushes = 0;
+    for (Cell b : start_) box_[b] = 1;
+    Cell player = start_player_;
+    std::vector<int> came(size_);
+    std::vector<std::uint8_t> seen(size_);
+    for (std::uint32_t n : chain) {
+      const int d = dir_[n], s = lv_.step[d];
+      const int goal = from_[n] - s;
+      std::fill(seen.begin(), seen.end(), 0);
+      std::vector<int> queue{player};
+      seen[player] = 1;
+      for (std::size_t head = 0; head < queue.size() && !seen[goal]; ++head) {
+        for (int k = 0; k < 4; ++k) {
+          const int next = queue[head] + lv_.step[k];
+          if (!lv_.player_ok[next] || box_[next] || seen[next]) continue;
+          seen[next] = 1;
+          came[next] = k;
+          queue.push_back(next);
+        }
+      }
+      std::string walk;
+      for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
+      keys.append(walk.rbegin(), walk.rend());
+      int box = from_[n];
+      for (int k = 0; k < run_[n]; ++k, box += s) {
+        keys += kKeys[d];
+        box_[box] = 0, box_[box + s] = 1;
+      }
+      pushes += run_[n];
+      player = static_cast<Cell>(box - s);
+    }
+    std::fill(box_.begin(), box_.end(), 0);
+    result.status = SolveStatus::kSolved;
+    result.moves = keys;
+    result.pushes = pushes;
+    return result;
+  }
+
+  const Level& lv_;
+  const SolveLimits& limits_;
+  Known* known_;
+  const std::size_t n_, size_;
+  std::vector<std::uint8_t> box_, wall_;
+  std::vector<std::uint32_t> in_area_, area_stamp_, cluster_;
+  std::uint32_t stamp_ = 0, area_mark_ = 0, cluster_stamp_ = 0;
+  std::vector<Cell> queue_;
+  std::vector<std::uint64_t> zobrist_;
+  std::vector<std::uint32_t> table_;
+  std::vector<Cell> pool_, norm_, from_;
+  std::vector<std::uint64_t> key_;
+  std::vector<std::uint32_t> parent_;
+  std::vector<std::uint8_t> dir_, run_;
+  std::priority_queue<Entry> open_;
+  level::Matching matching_;
+  std::vector<Cell> start_;
+  Cell start_player_ = 0;
+  std::uint32_t found_ = kEmpty;
+  bool via_known_ = false;  // found_ is a position known solvable, not a solved one
+  std::size_t max_positions_ = 0;
+};
+
+}  // namespace
+
+std::size_t PositionSet::Slot(const Cell* boxes, Cell norm) const {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t slot = PositionHash(boxes, n_, norm) & mask;
+  while (table_[slot] != kEmpty) {
+    const std::uint32_t id = table_[slot];
+    if (norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_])) break;
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+bool PositionSet::Contains(const Cell* boxes, Cell norm) const {
+  return table_[Slot(boxes, norm)] != kEmpty;
+}
+
+void PositionSet::Add(const Cell* boxes, Cell norm) {
+  if (norm_.size() * 2 >= table_.size()) Grow();
+  const std::size_t slot = Slot(boxes, norm);
+  if (table_[slot] != kEmpty) return;
+  table_[slot] = static_cast<std::uint32_t>(norm_.size());
+  pool_.insert(pool_.end(), boxes, boxes + n_);
+  norm_.push_back(norm);
+}
+
+void PositionSet::Grow() {
+  table_.assign(table_.size() * 2, kEmpty);
+  const std::size_t mask = table_.size() - 1;
+  for (std::uint32_t id = 0; id < norm_.size(); ++id) {
+    std::size_t slot = PositionHash(&pool_[id * n_], n_, norm_[id]) & mask;
+    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    table_[slot] = id;
+  }
+}
+
+SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
+                  const SolveLimits& limits, Known* known) {
+  return Prover(lv, limits, known).Run(boxes, player);
+}
+
+}  // namespace sokoban::prover

@@ -1,0 +1,53 @@
+// The level as both Sokoban searches see it: a local grid with a wall margin, the squares a box
+// may stand on, the targets, the push distances to them, and the cheapest matching of boxes to
+// goals as an estimate of the pushes still to make.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "games/sokoban/board.h"
+
+namespace sokoban::level {
+
+using Cell = std::uint16_t;
+constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+constexpr char kKeys[4] = {'w', 's', 'a', 'd'};
+constexpr int kFar = 1 << 20;         // no push ever brings the box there
+constexpr std::size_t kMatched = 64;  // more goals than this: the nearest goal is the estimate
+
+// The level on a local grid with a wall margin, so no neighbour lookup ever leaves it.
+struct Level {
+  int cols = 0, rows = 0;
+  int step[4] = {};
+  std::vector<std::uint8_t> player_ok;    // the player may stand here and still be found
+  std::vector<std::uint8_t> box_ok;       // a box may stand here
+  std::vector<std::uint8_t> target;       // a box here does not count as loose
+  std::vector<int> distance;              // pushes to the nearest target, -1 if none ever
+  std::vector<std::vector<int>> to_goal;  // per target: pushes from each cell, kFar if none
+  std::vector<Cell> boxes;                // sorted
+  Cell player = 0;
+  int r0 = 0, c0 = 0;  // the board's row and column of local cell (1, 1)
+};
+
+// The board as the game sees it after a load, the player at `player`: cells outside the grid,
+// the void, other player cells and characters outside the tile alphabet are walls.
+Level MakeLevel(const Board& board, const Player& player);
+
+// The fewest pushes that could finish: each box to its own goal, the cheapest such matching
+// (the Hungarian method over push distances); kFar or more when no matching can finish. Keeps
+// its work arrays between calls.
+class Matching {
+ public:
+  explicit Matching(const Level& lv) : lv_(lv) {}
+  int Estimate(const Cell* boxes, std::size_t n);
+
+ private:
+  const Level& lv_;
+  std::vector<int> u_, v_, low_;
+  std::vector<std::size_t> match_, way_;
+  std::vector<std::uint8_t> used_;
+};
+
+}  // namespace sokoban::level
