@@ -37,7 +37,7 @@ std::uint64_t PositionHash(const Cell* boxes, std::size_t n, Cell norm) {
 
 // Past this many positions kept, a search stops as if its position bound were reached: the
 // checker proves levels side by side, and each search must leave memory for the others.
-constexpr std::size_t kMaxBytes = std::size_t{768} << 20;
+constexpr std::size_t kMaxBytes = std::size_t{512} << 20;
 
 class Prover {
  public:
