@@ -1,6 +1,8 @@
 // lumano-check: checks a LuMaNo data folder before anyone plays it, one line per problem.
 //
 //   lumano-check [--solve-seconds N | --no-solve] [DIR]
+//   lumano-check --from-xsb FILE DIR
+//   lumano-check --to-xsb LEVEL...
 //   lumano-check --help | --version
 //
 // Every file the games read must be there and readable, every level must keep its format's
@@ -12,12 +14,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +39,7 @@
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
+#include "games/sokoban/xsb.h"
 #include "launcher/games.h"
 
 namespace {
@@ -46,7 +57,59 @@ constexpr std::size_t kMaxFileBytes = 64u << 10;
 // Enough for an author to start mending; the rest of a broken file is counted in one line.
 constexpr int kShownPerFile = 20;
 
-int g_problems = 0;
+std::atomic<int> g_problems{0};
+
+// The report goes out in the order of the files, while the Sokoban proofs run side by side: each
+// proof keeps a place in the report that its line fills when the proof is over.
+class Output {
+ public:
+  // Text for the report, after everything before it.
+  void Emit(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (parts_.empty() || !parts_.back().ready) parts_.push_back({"", true});
+    parts_.back().text += text;
+    FlushLocked();
+  }
+  // A place for text that comes later.
+  std::size_t Reserve() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parts_.push_back({"", false});
+    return first_ + parts_.size() - 1;
+  }
+  void Fill(std::size_t place, const std::string& text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Part& part = parts_[place - first_];
+    part.text = text, part.ready = true;
+    FlushLocked();
+    filled_.notify_all();
+  }
+  // Waits for every place to be filled and prints what is left.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    filled_.wait(lock, [&] { return parts_.empty(); });
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Part {
+    std::string text;
+    bool ready;
+  };
+  void FlushLocked() {
+    while (!parts_.empty() && parts_.front().ready) {
+      std::fputs(parts_.front().text.c_str(), stdout);
+      parts_.pop_front();
+      ++first_;
+    }
+    std::fflush(stdout);
+  }
+  std::mutex mutex_;
+  std::condition_variable filled_;
+  std::deque<Part> parts_;
+  std::size_t first_ = 0;  // the place of parts_.front()
+};
+
+Output g_output;
 
 // The problems of one file: the first 20 are printed as they come, the others are counted and
 // summed up in one line when the file's check is over (when the report goes out of scope).
@@ -55,7 +118,7 @@ class FileReport {
   explicit FileReport(std::string file) : file_(std::move(file)) {}
   ~FileReport() {
     if (count_ > kShownPerFile)
-      std::printf("%s: ... and %d more\n", file_.c_str(), count_ - kShownPerFile);
+      g_output.Emit(file_ + ": ... and " + std::to_string(count_ - kShownPerFile) + " more\n");
   }
   FileReport(const FileReport&) = delete;
   FileReport& operator=(const FileReport&) = delete;
@@ -64,10 +127,11 @@ class FileReport {
   void Add(int line, const std::string& what) {
     ++g_problems;
     if (++count_ > kShownPerFile) return;
-    if (line > 0)
-      std::printf("%s:%d: %s\n", file_.c_str(), line, what.c_str());
-    else
-      std::printf("%s: %s\n", file_.c_str(), what.c_str());
+    g_output.Emit(Line(line, what));
+  }
+  // The report's line for a problem.
+  std::string Line(int line, const std::string& what) const {
+    return file_ + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what + "\n";
   }
   int count() const { return count_; }
   const std::string& file() const { return file_; }
@@ -336,11 +400,98 @@ std::string HopelessBecause(const sokoban::Board& board) {
   return "";
 }
 
+// The Sokoban proofs, side by side on the machine's cores, each with its own time bound.
+class Proofs {
+ public:
+  ~Proofs() { Finish(); }
+
+  void Add(const std::string& file, const sokoban::Board& board, double seconds) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back({file, board, seconds, g_output.Reserve()});
+      const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+      if (workers_.size() < cores && workers_.size() < jobs_.size() - taken_)
+        workers_.emplace_back([this] { Work(); });
+    }
+    more_.notify_one();
+  }
+
+  void Finish() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    more_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+ private:
+  struct Job {
+    std::string file;
+    sokoban::Board board;
+    double seconds;
+    std::size_t place;
+  };
+
+  void Work() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      more_.wait(lock, [&] { return closed_ || taken_ < jobs_.size(); });
+      if (taken_ == jobs_.size()) return;
+      Job& job = jobs_[taken_++];
+      lock.unlock();
+      const std::string what = Prove(job.board, job.seconds);
+      if (!what.empty()) ++g_problems;
+      g_output.Fill(job.place, what.empty() ? "" : job.file + ": " + what + "\n");
+    }
+  }
+
+  // Any solution proves the level; the prover heads for the goals, so a large open room is
+  // proven at once. Empty when proven.
+  static std::string Prove(const sokoban::Board& board, double seconds) {
+    sokoban::SolveLimits limits;
+    limits.max_nodes = 50'000'000;
+    limits.max_seconds = seconds;
+    limits.fewest = false;
+    const sokoban::SolveResult result = sokoban::Solve(board, limits);
+    if (result.status == sokoban::SolveStatus::kNoSolution)
+      return "cannot be solved" + HopelessBecause(board);
+    if (result.status == sokoban::SolveStatus::kSolved) return "";
+    if (result.limit == sokoban::SolveLimit::kSeconds)
+      return "not proven solvable: the limit of " + SecondsText(seconds) + " was reached (" +
+             Count(result.nodes, "position", "positions") + ")";
+    return "not proven solvable: the limit of " + Count(result.nodes, "position", "positions") +
+           " was reached";
+  }
+
+  static std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return std::string(text) + (seconds == 1 ? " second" : " seconds");
+  }
+
+  std::mutex mutex_;
+  std::condition_variable more_;
+  std::deque<Job> jobs_;  // a deque: a job taken keeps its place while others are added
+  std::size_t taken_ = 0;
+  bool closed_ = false;
+  std::vector<std::thread> workers_;
+};
+
+Proofs g_proofs;
+
 // `solve_seconds` 0: the level's form is checked, the solver is not asked.
 void CheckSokobanLevel(int level, double solve_seconds) {
   FileReport report(sokoban::kLevelFiles.Name(level));
   std::vector<std::string> rows;
   if (!ReadRows(report, rows, kMarkInLevel)) return;
+  if (sokoban::xsb::LooksLikeXsb(rows)) {
+    report.Add(0,
+               "written in the XSB format (\"@\" the player, \"$\" a box, \".\" a goal), not in "
+               "the game's characters: convert it with lumano-check --from-xsb");
+    return;
+  }
   CheckLastRow(report, rows);
   for (const grid::LevelProblem& problem : sokoban::CheckLevel(rows))
     report.Add(problem.row, problem.what);
@@ -348,8 +499,7 @@ void CheckSokobanLevel(int level, double solve_seconds) {
     report.Add(problem.row, problem.what);
   if (report.count() > 0 || solve_seconds == 0) return;
 
-  // Solved with the game's own loader and move rules; any solution proves it, and heading for
-  // the goals finds one in a large open room long before the fewest pushes would be proven.
+  // Solved with the game's own loader and move rules.
   sokoban::Board board;
   try {
     sokoban::ReadLevel(board, level);
@@ -357,16 +507,7 @@ void CheckSokobanLevel(int level, double solve_seconds) {
     report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
     return;
   }
-  sokoban::SolveLimits limits;
-  limits.max_nodes = 50'000'000;
-  limits.max_seconds = solve_seconds;
-  limits.fewest = false;
-  sokoban::SolveResult result = sokoban::Solve(board, limits);
-  if (result.status == sokoban::SolveStatus::kNoSolution)
-    report.Add(0, "cannot be solved" + HopelessBecause(board));
-  else if (result.status == sokoban::SolveStatus::kNotProven)
-    report.Add(0, "not proven solvable: the solver stopped after " +
-                      Count(result.nodes, "position", "positions"));
+  g_proofs.Add(report.file(), board, solve_seconds);
 }
 
 // File `number` of `files` (0 for a file without a number).
@@ -406,17 +547,92 @@ int Usage(const std::string& why) {
 
 int Help() {
   std::printf(
-      "%s\n       lumano-check --help | --version\n\n"
+      "%s\n       lumano-check --from-xsb FILE DIR\n       lumano-check --to-xsb LEVEL...\n"
+      "       lumano-check --help | --version\n\n"
       "Checks a LuMaNo data folder the way the games read it and prints one line for each\n"
       "problem. DIR is the folder to check: by default the installed game's, %s, when it\n"
       "is there, else the working directory.\n\n"
       "  --solve-seconds N  give the Sokoban solver up to N seconds a level (20 by default)\n"
       "  --no-solve         check every file but do not ask the solver\n"
+      "  --from-xsb FILE DIR  write each level of an XSB or SOK file as DIR/lvlN.txt\n"
+      "  --to-xsb LEVEL...  print level files in XSB\n"
       "  --help             show this and exit\n"
       "  --version          show the version and exit\n\n"
       "Exit status: 0 all well, 1 problems found, 2 a wrong command line.\n",
       kUsage, LUMANO_INSTALLED_DATA);
   return 0;
+}
+
+// The whole of a file, false when it cannot be read.
+bool Slurp(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// --from-xsb: each level of an XSB or SOK file becomes DIR/lvlN.txt in the game's characters,
+// numbered from 1; nothing is written when one of those files is there already.
+int FromXsb(const std::string& file, const std::string& dir) {
+  std::string text;
+  if (!Slurp(file, text)) {
+    std::printf("%s: cannot be read\n", file.c_str());
+    return 1;
+  }
+  const std::vector<sokoban::xsb::XsbLevel> levels = sokoban::xsb::Read(text);
+  if (levels.empty()) {
+    std::printf("%s: no level in the XSB format (rows of \"#\", \"$\", \".\", \"@\" ...)\n",
+                file.c_str());
+    return 1;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0777) != 0) {
+    std::printf("%s: the folder cannot be made\n", dir.c_str());
+    return 1;
+  }
+  auto path = [&](std::size_t k) { return dir + "/lvl" + std::to_string(k + 1) + ".txt"; };
+  for (std::size_t k = 0; k < levels.size(); ++k)
+    if (stat(path(k).c_str(), &st) == 0) {
+      std::printf("%s: there already; nothing written\n", path(k).c_str());
+      return 1;
+    }
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const std::vector<std::string> rows = sokoban::xsb::ToLumano(levels[k].rows);
+    std::ofstream out(path(k), std::ios::binary);
+    for (const std::string& row : rows) out << row << '\n';
+    out.close();
+    if (!out) {
+      std::printf("%s: cannot be written\n", path(k).c_str());
+      return 1;
+    }
+    const std::size_t cols = rows.front().size(), lines = rows.size();
+    std::string note = std::to_string(cols) + " x " + std::to_string(lines);
+    if (cols > static_cast<std::size_t>(grid::kMaxLevelCols) ||
+        lines > static_cast<std::size_t>(grid::kMaxLevelRows))
+      note += ", larger than the game's 79 x 23";
+    std::printf("%s: %s(%s)\n", path(k).c_str(),
+                levels[k].title.empty() ? "" : (levels[k].title + " ").c_str(), note.c_str());
+  }
+  std::printf("%s written in %s\n", Count(levels.size(), "level", "levels").c_str(), dir.c_str());
+  return 0;
+}
+
+// --to-xsb: level files in the game's characters, written in XSB to standard output, each with
+// its file's name as its title.
+int ToXsb(const std::vector<std::string>& files) {
+  int status = 0;
+  for (const std::string& file : files) {
+    std::string text;
+    if (!Slurp(file, text)) {
+      std::fprintf(stderr, "lumano-check: %s cannot be read\n", file.c_str());
+      status = 1;
+      continue;
+    }
+    for (const std::string& row : sokoban::xsb::ToXsb(grid::SplitRows(text)))
+      std::printf("%s\n", row.c_str());
+    std::printf("Title: %s\n\n", file.c_str());
+  }
+  return status;
 }
 
 // The folder to check when none is given: the installed game's data, else the working directory.
@@ -450,6 +666,14 @@ int main(int argc, char** argv) {
       std::printf("lumano-check %s\n", LUMANO_VERSION);
       return 0;
     }
+    if (arg == "--from-xsb") {
+      if (argc != 4 || i != 1) return Usage("--from-xsb takes an XSB file and a folder, alone");
+      return FromXsb(argv[2], argv[3]);
+    }
+    if (arg == "--to-xsb") {
+      if (argc < 3 || i != 1) return Usage("--to-xsb takes level files, alone");
+      return ToXsb(std::vector<std::string>(argv + 2, argv + argc));
+    }
     if (arg == "--solve-seconds") {
       seconds_given = true;
       if (i + 1 >= argc) return Usage("--solve-seconds needs a number of seconds");
@@ -479,10 +703,13 @@ int main(int argc, char** argv) {
       CheckFile(files, number, solve ? solve_seconds : 0);
     });
 
+  g_proofs.Finish();
+  g_output.Finish();
   if (g_problems == 0) {
     std::printf("%s: all well\n", dir);
     return 0;
   }
-  std::printf("%s\n", Count(static_cast<std::size_t>(g_problems), "problem", "problems").c_str());
+  std::printf("%s\n",
+              Count(static_cast<std::size_t>(g_problems.load()), "problem", "problems").c_str());
   return 1;
 }

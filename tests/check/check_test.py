@@ -181,7 +181,8 @@ def broken_sokoban(check, data, tmp):
              [(1, "the file starts with a UTF-8 byte order mark (bytes 239 187 191), which the "
               "game reads as three unknown characters in row 1; save it without one")]),
         25: (blank_first(*("".join(row) for row in room)),
-             [re.compile(r"not proven solvable: the solver stopped after \d+ positions")]),
+             [re.compile(r"not proven solvable: the limit of 0.001 seconds was reached "
+                         r"\(\d+ positions\)")]),
     }
     want = [
         "Krizickruzic: the folder is missing (the game would stop with runtime error 3)",
