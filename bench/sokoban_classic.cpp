@@ -30,6 +30,7 @@ struct Job {
 struct Outcome {
   sokoban::SolveResult result;
   double seconds = 0;
+  bool bad = false;  // solved, but the keys do not solve it
 };
 
 }  // namespace
@@ -70,10 +71,21 @@ int main(int argc, char** argv) {
           board, {.max_nodes = 1'000'000'000, .max_seconds = seconds, .fewest = false});
       outcomes[k].seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      // The keys found must solve the level through the game's own moves.
+      if (outcomes[k].result.status == sokoban::SolveStatus::kSolved) {
+        sokoban::Board play = board;
+        for (char key : outcomes[k].result.moves) {
+          sokoban::Player player;
+          if (sokoban::FindPlayer(play, player)) sokoban::MovePlayer(play, player, key);
+        }
+        if (sokoban::CountLooseBoxes(play) != 0)
+          outcomes[k].result.status = sokoban::SolveStatus::kNotProven, outcomes[k].bad = true;
+      }
       const std::lock_guard<std::mutex> lock(print);
       const auto& r = outcomes[k].result;
       std::printf("%-28s %-12s %8.2f s %10zu positions %5d pushes\n", jobs[k].name.c_str(),
-                  r.status == sokoban::SolveStatus::kSolved       ? "solved"
+                  outcomes[k].bad                                 ? "WRONG KEYS"
+                  : r.status == sokoban::SolveStatus::kSolved     ? "solved"
                   : r.status == sokoban::SolveStatus::kNoSolution ? "NO SOLUTION"
                                                                   : "not proven",
                   outcomes[k].seconds, r.nodes, r.pushes);

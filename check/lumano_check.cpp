@@ -409,7 +409,8 @@ class Proofs {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back({file, board, seconds, g_output.Reserve()});
-      const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+      // Each proof runs three searches side by side.
+      const unsigned cores = std::max(1u, std::thread::hardware_concurrency() / 3);
       if (workers_.size() < cores && workers_.size() < jobs_.size() - taken_)
         workers_.emplace_back([this] { Work(); });
     }

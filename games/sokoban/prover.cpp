@@ -10,9 +10,12 @@
 #include "games/sokoban/prover.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <queue>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 namespace sokoban::prover {
 namespace {
@@ -35,14 +38,100 @@ std::uint64_t PositionHash(const Cell* boxes, std::size_t n, Cell norm) {
   return h;
 }
 
+// The order in which goals can be filled, found backwards from the solved level: with every
+// goal holding a box, the boxes that can be pulled off their goals out to the other squares
+// (the other boxes standing still) are the last to be filled, layer 0; without them, the next
+// layer; and so on. Returns for each cell the layer of its goal counted the other way round (the
+// first to fill is 0), -1 off the goals; every goal has layer 0 when the order does not matter.
+}  // namespace
+std::vector<int> FillingLayers(const Level& lv) {
+  const std::size_t size = lv.box_ok.size();
+  std::vector<int> layer(size, -1);
+  std::vector<Cell> filled;
+  for (std::size_t c = 0; c < size; ++c)
+    if (lv.target[c]) filled.push_back(static_cast<Cell>(c));
+  std::vector<std::uint8_t> occupied(size, 0), seen(size, 0);
+  std::vector<std::uint32_t> visited(size * 4, 0);  // box cell and the side the player stands
+  std::uint32_t stamp = 0;
+  // The player's area among the occupied cells and the box, from `from`.
+  auto area = [&](int from, int box, std::vector<std::uint8_t>& in) {
+    std::fill(in.begin(), in.end(), 0);
+    std::vector<int> todo{from};
+    in[from] = 1;
+    for (std::size_t head = 0; head < todo.size(); ++head)
+      for (int d = 0; d < 4; ++d) {
+        const int next = todo[head] + lv.step[d];
+        if (!lv.player_ok[next] || occupied[next] || next == box || in[next]) continue;
+        in[next] = 1;
+        todo.push_back(next);
+      }
+  };
+  // Whether the box on goal `g` can be pulled to a square off the goals.
+  auto pullable = [&](int g) {
+    ++stamp;
+    std::vector<std::pair<int, int>> todo;  // box cell, a cell of the player's
+    std::vector<std::uint8_t> in(size);
+    area(lv.player, g, in);
+    for (int d = 0; d < 4; ++d)
+      if (in[g + lv.step[d]]) todo.push_back({g, g + lv.step[d]});
+    for (std::size_t head = 0; head < todo.size() && head < 4000; ++head) {
+      const auto [box, player] = todo[head];
+      area(player, box, in);
+      for (int d = 0; d < 4; ++d) {
+        const int stand = box + lv.step[d], back = stand + lv.step[d];
+        if (!in[stand] || !lv.player_ok[back] || occupied[back] || !lv.box_ok[stand]) continue;
+        if (!lv.target[stand]) return true;
+        std::uint32_t& mark = visited[static_cast<std::size_t>(stand) * 4 + d];
+        if (mark == stamp) continue;
+        mark = stamp;
+        todo.push_back({stand, back});
+      }
+    }
+    return false;
+  };
+  int layers = 0;
+  while (!filled.empty()) {
+    for (Cell g : filled) occupied[g] = 1;
+    std::vector<Cell> out, kept;
+    for (Cell g : filled) {
+      occupied[g] = 0;
+      (pullable(g) ? out : kept).push_back(g);
+      occupied[g] = 1;
+    }
+    for (Cell g : filled) occupied[g] = 0;
+    if (out.empty()) break;
+    for (Cell g : out) layer[g] = layers;
+    ++layers;
+    filled.swap(kept);
+  }
+  for (Cell g : filled) layer[g] = layers;  // never pulled out: first to fill
+  for (int& l : layer)
+    if (l >= 0) l = layers - l;
+  (void)seen;
+  return layer;
+}
+
+namespace {
+
 // Past this many positions kept, a search stops as if its position bound were reached: the
 // checker proves levels side by side, and each search must leave memory for the others.
-constexpr std::size_t kMaxBytes = std::size_t{512} << 20;
+constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+
+// What a goal filled out of order adds to the estimate, in pushes.
+constexpr int kEarlyPenalty = 8;
+
+// How one search of the portfolio goes.
+struct Strategy {
+  int weight = 0;           // 0: the estimate alone; else weight x estimate + pushes made
+  bool room_macro = false;  // a box at the goal room's entrance goes to its goal in one move
+  const std::atomic<bool>* stop = nullptr;  // set when another search of the portfolio is done
+};
 
 class Prover {
  public:
-  Prover(const Level& lv, const SolveLimits& limits, Known* known)
-      : lv_(lv),
+  Prover(const Level& lv, const SolveLimits& limits, Known* known, const Strategy& strategy)
+      : strategy_(strategy),
+        lv_(lv),
         limits_(limits),
         known_(known),
         n_(lv.boxes.size()),
@@ -54,6 +143,10 @@ class Prover {
         table_(1 << 16, kEmpty),
         matching_(lv) {
     for (std::size_t c = 0; c < size_; ++c) zobrist_[c] = Mix(c);
+    fill_layer_ = FillingLayers(lv);
+    if (strategy_.room_macro) FindRoom();
+    for (std::size_t c = 0; c < size_; ++c)
+      if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
     const std::size_t per_position = n_ * sizeof(Cell) + 40;
     max_positions_ = kMaxBytes / per_position;
   }
@@ -64,7 +157,7 @@ class Prover {
       result.status = SolveStatus::kSolved;
       return result;
     }
-    const int first = matching_.Estimate(start.data(), n_);
+    const int first = Estimate(start.data());
     result.bound = first;
     for (Cell b : start) box_[b] = 1;
     bool frozen = false;
@@ -82,7 +175,7 @@ class Prover {
     start_ = start;
     start_player_ = player;
     Insert(start.data(), norm, kEmpty, 0, 0, 0);
-    open_.push({first, 0, 0});
+    open_.push({Priority(first, 0), 0, 0});
 
     const auto clock = std::chrono::steady_clock::now();
     std::vector<Cell> boxes(n_), child(n_);
@@ -92,13 +185,17 @@ class Prover {
       const std::uint32_t node = entry.node;
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_)
         return NotProven(result, SolveLimit::kPositions);
-      if (limits_.max_seconds > 0 && result.nodes % 256 == 0) {
+      if (result.nodes % 256 == 0) {
+        if (strategy_.stop && strategy_.stop->load()) return NotProven(result, SolveLimit::kNone);
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
-        if (spent.count() > limits_.max_seconds) return NotProven(result, SolveLimit::kSeconds);
+        if (limits_.max_seconds > 0 && spent.count() > limits_.max_seconds)
+          return NotProven(result, SolveLimit::kSeconds);
       }
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
       if (Expand(node, entry.g, boxes, child)) return Found(result);
     }
+    // A macro that moved a box to its goal in the room left other ways out: not proven.
+    if (committed_) return NotProven(result, SolveLimit::kNone);
     result.status = SolveStatus::kNoSolution;
     if (known_)  // every position this search met is as hopeless
       for (std::uint32_t id = 0; id < norm_.size(); ++id)
@@ -121,6 +218,103 @@ class Prover {
   }
 
   bool Alive(int c) const { return lv_.distance[c] >= 0; }
+
+  int Priority(int h, int g) const { return strategy_.weight ? strategy_.weight * h + g : h; }
+
+  // The goal room: the smallest area holding every goal that the player, from the start, enters
+  // only through one square, its entrance. None when the player starts inside or there is none.
+  void FindRoom() {
+    std::vector<std::uint8_t> reached(size_);
+    std::size_t best = size_;
+    for (std::size_t e = 0; e < size_; ++e) {
+      if (!lv_.player_ok[e] || lv_.target[e] || e == lv_.player) continue;
+      std::fill(reached.begin(), reached.end(), 0);
+      std::vector<std::size_t> todo{lv_.player};
+      reached[lv_.player] = 1, reached[e] = 1;
+      bool goal = false;
+      for (std::size_t head = 0; head < todo.size() && !goal; ++head)
+        for (int d = 0; d < 4; ++d) {
+          const std::size_t next = todo[head] + lv_.step[d];
+          if (!lv_.box_ok[next] || reached[next]) continue;
+          reached[next] = 1;
+          goal = goal || lv_.target[next];
+          todo.push_back(next);
+        }
+      if (goal) continue;
+      std::size_t room = 0;
+      for (std::size_t c = 0; c < size_; ++c) room += lv_.box_ok[c] && !reached[c];
+      if (room >= best) continue;
+      best = room;
+      entrance_ = static_cast<Cell>(e);
+      in_room_.assign(size_, 0);
+      for (std::size_t c = 0; c < size_; ++c) in_room_[c] = lv_.box_ok[c] && !reached[c];
+    }
+  }
+
+  // With a box just pushed onto the entrance (box_ marks all boxes, the player at `player`): the
+  // pushes that take it to the room's next goal in the filling order, when every box in the room
+  // stands on a goal; empty when there are none.
+  std::vector<std::pair<Cell, int>> IntoRoom(Cell box, Cell player) {
+    int target = -1;
+    for (Cell g : goals_) {
+      if (!in_room_[g]) continue;
+      if (box_[g]) continue;
+      if (target < 0 || fill_layer_[g] < fill_layer_[target]) target = g;
+    }
+    for (std::size_t c = 0; c < size_; ++c)
+      if (in_room_[c] && box_[c] && !lv_.target[c]) return {};
+    if (target < 0) return {};
+    // Breadth first over the box's cell and the side the player pushed it from.
+    struct State {
+      Cell box, player;
+      std::int32_t parent;
+      std::int8_t dir;
+    };
+    std::vector<State> states{{box, player, -1, -1}};
+    std::vector<std::uint8_t> seen(size_ * 4, 0);
+    box_[box] = 0;
+    std::vector<std::pair<Cell, int>> path;
+    for (std::size_t head = 0; head < states.size() && path.empty(); ++head) {
+      const State st = states[head];
+      box_[st.box] = 1;
+      Reach(st.player);
+      const std::uint32_t area = stamp_;
+      box_[st.box] = 0;
+      for (int d = 0; d < 4; ++d) {
+        const int s = lv_.step[d], to = st.box + s;
+        if (area_stamp_[st.box - s] != area || !lv_.box_ok[to] || box_[to] || !Alive(to)) continue;
+        if (!in_room_[to] || seen[static_cast<std::size_t>(to) * 4 + d]) continue;
+        seen[static_cast<std::size_t>(to) * 4 + d] = 1;
+        states.push_back({static_cast<Cell>(to), st.box, static_cast<std::int32_t>(head),
+                          static_cast<std::int8_t>(d)});
+        if (to != target) continue;
+        for (std::int32_t k = static_cast<std::int32_t>(states.size() - 1); states[k].parent >= 0;
+             k = states[k].parent)
+          path.push_back({states[states[k].parent].box, states[k].dir});
+        std::reverse(path.begin(), path.end());
+        break;
+      }
+    }
+    box_[box] = 1;
+    return path;
+  }
+
+  // The matching's pushes still to make, and a penalty for each goal filled before one that
+  // must be filled first: the search heads for the goals in an order that can finish.
+  int Estimate(const Cell* boxes) {
+    const int h = matching_.Estimate(boxes, n_);
+    if (h >= kFar) return h;
+    for (std::size_t i = 0; i < n_; ++i) box_[boxes[i]] += 2;
+    int first_empty = kFar;
+    for (Cell g : goals_)
+      if (!(box_[g] & 2)) first_empty = std::min(first_empty, fill_layer_[g]);
+    int early = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      box_[boxes[i]] -= 2;
+      early += fill_layer_[boxes[i]] > first_empty;
+    }
+    return h + kEarlyPenalty * early;
+  }
 
   // Cells on both sides across direction d are walls for a box: along them the box can only go on.
   bool Tunnel(int c, int d) const {
@@ -149,6 +343,23 @@ class Prover {
           at = to, to += s, ++pushes;
         }
         box_[b] = 0, box_[to] = 1;
+        std::vector<std::pair<Cell, int>> macro;
+        if (entrance_ && to == entrance_)
+          macro = IntoRoom(static_cast<Cell>(to), static_cast<Cell>(at));
+        if (!macro.empty()) {
+          committed_ = true;
+          std::vector<std::pair<Cell, int>> all;
+          for (int k = 0, c = b; k < pushes; ++k, c += s) all.push_back({static_cast<Cell>(c), d});
+          all.insert(all.end(), macro.begin(), macro.end());
+          box_[to] = 0;
+          to = macro.back().first + lv_.step[macro.back().second];
+          at = macro.back().first;
+          box_[to] = 1;
+          pushes = static_cast<int>(all.size());
+          pending_macro_ = std::move(all);
+        } else {
+          pending_macro_.clear();
+        }
         child = boxes;
         child[i] = static_cast<Cell>(to);
         std::sort(child.begin(), child.end());
@@ -159,7 +370,7 @@ class Prover {
           const Cell norm = done ? static_cast<Cell>(at) : Reach(static_cast<Cell>(at));
           if (done) {
             Insert(child.data(), norm, node, b, static_cast<std::uint8_t>(d),
-                   static_cast<std::uint8_t>(pushes));
+                   static_cast<std::uint8_t>(std::min(pushes, 255)));
             found_ = static_cast<std::uint32_t>(norm_.size() - 1);
             solved = true;
           } else {
@@ -179,15 +390,15 @@ class Prover {
     if (known_ && known_->dead.Contains(child.data(), norm)) return;
     const std::size_t before = norm_.size();
     const std::uint32_t id = Insert(child.data(), norm, parent, from, static_cast<std::uint8_t>(d),
-                                    static_cast<std::uint8_t>(pushes));
+                                    static_cast<std::uint8_t>(std::min(pushes, 255)));
     if (id != before) return;  // met before: a search for any solution never comes back
     if (known_ && known_->solvable.Contains(child.data(), norm)) {
       found_ = id, via_known_ = true;
       return;
     }
-    const int h = matching_.Estimate(child.data(), n_);
+    const int h = Estimate(child.data());
     if (h >= kFar) return;  // no matching of boxes to goals can finish
-    open_.push({h, g + pushes, id});
+    open_.push({Priority(h, g + pushes), g + pushes, id});
   }
 
   // Whether the box at `cell` can never move again and it, or a frozen box beside it, stands
@@ -282,6 +493,7 @@ class Prover {
         from_.push_back(from);
         dir_.push_back(dir);
         run_.push_back(pushes);
+        if (!pending_macro_.empty()) macros_[id] = pending_macro_;
         return id;
       }
       if (Same(table_[slot], key, boxes, norm)) return table_[slot];
@@ -324,30 +536,35 @@ class Prover {
     std::vector<int> came(size_);
     std::vector<std::uint8_t> seen(size_);
     for (std::uint32_t n : chain) {
-      const int d = dir_[n], s = lv_.step[d];
-      const int goal = from_[n] - s;
-      std::fill(seen.begin(), seen.end(), 0);
-      std::vector<int> queue{player};
-      seen[player] = 1;
-      for (std::size_t head = 0; head < queue.size() && !seen[goal]; ++head) {
-        for (int k = 0; k < 4; ++k) {
-          const int next = queue[head] + lv_.step[k];
-          if (!lv_.player_ok[next] || box_[next] || seen[next]) continue;
-          seen[next] = 1;
-          came[next] = k;
-          queue.push_back(next);
-        }
+      std::vector<std::pair<Cell, int>> moves;
+      if (const auto macro = macros_.find(n); macro != macros_.end()) {
+        moves = macro->second;
+      } else {
+        for (int k = 0, c = from_[n]; k < run_[n]; ++k, c += lv_.step[dir_[n]])
+          moves.push_back({static_cast<Cell>(c), dir_[n]});
       }
-      std::string walk;
-      for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
-      keys.append(walk.rbegin(), walk.rend());
-      int box = from_[n];
-      for (int k = 0; k < run_[n]; ++k, box += s) {
+      for (const auto& [box, d] : moves) {
+        const int s = lv_.step[d], goal = box - s;
+        std::fill(seen.begin(), seen.end(), 0);
+        std::vector<int> queue{player};
+        seen[player] = 1;
+        for (std::size_t head = 0; head < queue.size() && !seen[goal]; ++head) {
+          for (int k = 0; k < 4; ++k) {
+            const int next = queue[head] + lv_.step[k];
+            if (!lv_.player_ok[next] || box_[next] || seen[next]) continue;
+            seen[next] = 1;
+            came[next] = k;
+            queue.push_back(next);
+          }
+        }
+        std::string walk;
+        for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
+        keys.append(walk.rbegin(), walk.rend());
         keys += kKeys[d];
         box_[box] = 0, box_[box + s] = 1;
+        player = box;
+        ++pushes;
       }
-      pushes += run_[n];
-      player = static_cast<Cell>(box - s);
     }
     std::fill(box_.begin(), box_.end(), 0);
     result.status = SolveStatus::kSolved;
@@ -356,6 +573,7 @@ class Prover {
     return result;
   }
 
+  const Strategy strategy_;
   const Level& lv_;
   const SolveLimits& limits_;
   Known* known_;
@@ -370,6 +588,8 @@ class Prover {
   std::vector<std::uint64_t> key_;
   std::vector<std::uint32_t> parent_;
   std::vector<std::uint8_t> dir_, run_;
+  std::unordered_map<std::uint32_t, std::vector<std::pair<Cell, int>>> macros_;  // by position
+  std::vector<std::pair<Cell, int>> pending_macro_;  // the pushes of the move being added
   std::priority_queue<Entry> open_;
   level::Matching matching_;
   std::vector<Cell> start_;
@@ -377,6 +597,11 @@ class Prover {
   std::uint32_t found_ = kEmpty;
   bool via_known_ = false;  // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
+  std::vector<int> fill_layer_;  // FillingLayers
+  Cell entrance_ = 0;            // of the goal room, 0 when there is none
+  std::vector<std::uint8_t> in_room_;
+  bool committed_ = false;  // a room macro was used: an exhaustive search proves nothing
+  std::vector<Cell> goals_;
 };
 
 }  // namespace
@@ -417,7 +642,31 @@ void PositionSet::Grow() {
 
 SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
-  return Prover(lv, limits, known).Run(boxes, player);
+  if (known) return Prover(lv, limits, known, {}).Run(boxes, player);
+  // Side by side: heading for the goals with the room macro, the same weighed against the pushes
+  // made, and the plain search whose end is a proof that there is no solution. The first that
+  // is done stops the others.
+  std::atomic<bool> stop{false};
+  const Strategy strategies[] = {{0, true, &stop}, {2, true, &stop}, {0, false, &stop}};
+  constexpr std::size_t kCount = std::size(strategies);
+  SolveResult results[kCount];
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < kCount; ++k)
+    threads.emplace_back([&, k] {
+      results[k] = Prover(lv, limits, nullptr, strategies[k]).Run(boxes, player);
+      if (results[k].status != SolveStatus::kNotProven) stop = true;
+    });
+  for (std::thread& t : threads) t.join();
+  SolveResult best = results[kCount - 1];
+  std::size_t nodes = 0;
+  for (const SolveResult& r : results) {
+    nodes += r.nodes;
+    if (r.status == SolveStatus::kSolved && best.status != SolveStatus::kSolved) best = r;
+    if (r.limit != SolveLimit::kNone && best.status == SolveStatus::kNotProven)
+      best.limit = r.limit;
+  }
+  best.nodes = nodes;
+  return best;
 }
 
 }  // namespace sokoban::prover

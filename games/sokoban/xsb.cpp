@@ -64,14 +64,9 @@ std::vector<XsbLevel> Read(std::string_view text) {
 }
 
 bool LooksLikeXsb(const std::vector<std::string>& rows) {
-  bool marked = false;
-  for (const std::string& row : rows) {
-    std::string_view line = row;
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(kXsbChars) != std::string_view::npos) return false;
-    marked = marked || line.find_first_of("$@") != std::string_view::npos;
-  }
-  return marked;
+  for (const std::string& row : rows)
+    if (IsLevelLine(row) && row.find_first_of("$@") != std::string::npos) return true;
+  return false;
 }
 
 std::vector<std::string> ToLumano(const std::vector<std::string>& xsb_rows) {

@@ -18,8 +18,8 @@ struct XsbLevel {
 // a wall among them, is one level.
 std::vector<XsbLevel> Read(std::string_view text);
 
-// Whether level rows (as a level file's lines) are written in XSB rather than in LuMaNo's
-// characters: a "$" or an "@", and nothing outside the XSB alphabet.
+// Whether a level file's lines are written in XSB rather than in LuMaNo's characters: a row of
+// the XSB alphabet alone, with a wall and a "$" or an "@" (neither of which LuMaNo uses).
 bool LooksLikeXsb(const std::vector<std::string>& rows);
 
 // The level in LuMaNo's characters as a level file's lines: a blank first row, two blank
