@@ -302,6 +302,42 @@ def command_lines(check, data):
            "a folder that is not there: status %d, %r" % (code, out))
 
 
+def xsb(check, data, tmp):
+    """A level written in XSB is named as such; --from-xsb writes each level of an XSB file in
+    the game's characters, which the game's folder then takes, and never over a file; --to-xsb
+    gives the XSB back."""
+    d = os.path.join(tmp, "xsb")
+    shutil.copytree(data, d)
+    sok = os.path.join(tmp, "set.sok")
+    write(sok, "; Two levels\n\n;  1\n#######\n#@ $ .#\n#######\n\n"
+               "  #####\n###   #\n#.@$  #\n#######\nTitle: Second\n")
+    write(os.path.join(d, "sokoban", "lvl2.txt"), "#######\n#@ $ .#\n#######\n")
+    code, out, _ = run(check, "--no-solve", d, timeout=60)
+    expect(code == 1, "an XSB level: status %d" % code)
+    expect_lines(out, ["sokoban/lvl2.txt: written in the XSB format (\"@\" the player, \"$\" a box, "
+                       "\".\" a goal), not in the game's characters: convert it with lumano-check "
+                       "--from-xsb", "1 problem"], "an XSB level")
+    levels = os.path.join(tmp, "converted")
+    code, out, _ = run(check, "--from-xsb", sok, levels, timeout=30)
+    expect(code == 0, "--from-xsb: status %d, %r" % (code, out))
+    expect_lines(out, [levels + "/lvl1.txt: 1 (9 x 4)", levels + "/lvl2.txt: Second (9 x 5)",
+                       "2 levels written in " + levels], "--from-xsb")
+    with open(os.path.join(levels, "lvl2.txt")) as f:
+        expect(f.read() == "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n",
+               "--from-xsb: level 2 as written")
+    code, out, _ = run(check, "--from-xsb", sok, levels, timeout=30)
+    expect(code == 1 and out == levels + "/lvl1.txt: there already; nothing written\n",
+           "--from-xsb over a level: status %d, %r" % (code, out))
+    for n in (1, 2):
+        shutil.copy(os.path.join(levels, "lvl%d.txt" % n), os.path.join(d, "sokoban",
+                                                                         "lvl%d.txt" % n))
+    code, out, _ = run(check, "--solve-seconds", "20", d, timeout=120)
+    expect(code == 0, "converted levels: status %d, %r" % (code, out))
+    code, out, _ = run(check, "--to-xsb", os.path.join(levels, "lvl2.txt"), timeout=30)
+    expect(code == 0 and out == "  #####\n###   #\n#.@$  #\n#######\nTitle: %s\n\n"
+           % os.path.join(levels, "lvl2.txt"), "--to-xsb: status %d, %r" % (code, out))
+
+
 def conventions(check, data, tmp):
     """--help and --version print and end with status 0 whatever follows; with no folder the
     check is of the working directory when no game is installed where the build says."""
@@ -351,7 +387,8 @@ def main():
     try:
         for test in (lambda: shipped(check, data), lambda: broken_files(check, data, tmp),
                      lambda: broken_sokoban(check, data, tmp), lambda: broken_text(check, data, tmp),
-                     lambda: command_lines(check, data), lambda: conventions(check, data, tmp),
+                     lambda: command_lines(check, data), lambda: xsb(check, data, tmp),
+                     lambda: conventions(check, data, tmp),
                      lambda: random_files(check, data, tmp)):
             test()
     finally:

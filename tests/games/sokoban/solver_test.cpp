@@ -170,6 +170,56 @@ TEST(SokobanSolverTest, AnySolutionIsFoundInAnOpenRoomLongBeforeTheFewestPushes)
         "no solution");
 }
 
+// The search for any solution on positions that each of its cuts and macro moves must get right,
+// every one checked against the search of every position: solved with keys that solve it through
+// the game's own moves, or no solution only when there is none.
+TEST(SokobanProverTest, CutsAndMacrosNeverLoseASolutionNorMakeOneUp) {
+  const struct {
+    const char* name;
+    std::vector<std::string> rows;
+    bool solvable;
+  } cases[] = {
+      {"a tunnel the box is pushed through in one move",
+       {"############", "#....####..#", "#o.*......+#", "#....####..#", "############"},
+       true},
+      {"a goal inside a tunnel stops the box there", {"#########", "#o*...+.#", "#########"}, true},
+      {"a tunnel the box must not be pushed to its end",
+       {"#########", "#o.*..+ #", "####.####", "   #...# ", "   ##### "},
+       true},
+      {"a goal room filled from the back, through one entrance",
+       {"###########", "#.....#    ", "#.*.*.#    ", "#..*..#####", "#.o...+++.#", "###########"},
+       true},
+      {"a goal room whose goals filled in the wrong order shut it",
+       {"########", "#o.....#", "#.*.*..#", "#......#", "###.####", "  #+#   ", "  #+#   ",
+        "  ###   "},
+       true},
+      {"two boxes frozen side by side, off their goals",
+       {"#########", "#.......#", "#..#....#", "#..**...#", "#...#...#", "#.o.....#", "#.++....#",
+        "#########"},
+       false},
+      {"a push that would freeze two boxes is never needed",
+       {"########", "#......#", "#.#....#", "#..**..#", "#.o....#", "#.++...#", "########"},
+       true},
+      {"a corral: the boxes shut the player away from the goals",
+       {"#######", "#+#...#", "#.**o.#", "#+#...#", "#######"},
+       false},
+      {"looks solvable, and is not: one way in for two boxes",
+       {"#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool truth = FewestPushesByEveryPosition(c.rows) >= 0;
+    EXPECT_EQ(truth, c.solvable);
+    sokoban::Board board = MakeBoard(c.rows);
+    const sokoban::SolveResult any = sokoban::Solve(board, {.fewest = false});
+    EXPECT_STREQ(Name(any.status), truth ? "solved" : "no solution");
+    if (any.status == SolveStatus::kSolved) {
+      EXPECT_EQ(ReplayKeys(board, any.moves).keys, static_cast<int>(any.moves.size())) << any.moves;
+    }
+  }
+}
+
 TEST(SokobanMeasureTest, TrapsSwitchesAndRunsOfSmallLevels) {
   const struct {
     const char* name;
