@@ -222,32 +222,40 @@ class Prover {
   int Priority(int h, int g) const { return strategy_.weight ? strategy_.weight * h + g : h; }
 
   // The goal room: the smallest area holding every goal that the player, from the start, enters
-  // only through one square, its entrance. None when the player starts inside or there is none.
+  // only through one square or two side by side, its entrance. None when the player starts
+  // inside or there is none.
   void FindRoom() {
     std::vector<std::uint8_t> reached(size_);
     std::size_t best = size_;
+    auto usable = [&](std::size_t c) {
+      return c < size_ && lv_.player_ok[c] && !lv_.target[c] && c != lv_.player;
+    };
     for (std::size_t e = 0; e < size_; ++e) {
-      if (!lv_.player_ok[e] || lv_.target[e] || e == lv_.player) continue;
-      std::fill(reached.begin(), reached.end(), 0);
-      std::vector<std::size_t> todo{lv_.player};
-      reached[lv_.player] = 1, reached[e] = 1;
-      bool goal = false;
-      for (std::size_t head = 0; head < todo.size() && !goal; ++head)
-        for (int d = 0; d < 4; ++d) {
-          const std::size_t next = todo[head] + lv_.step[d];
-          if (!lv_.box_ok[next] || reached[next]) continue;
-          reached[next] = 1;
-          goal = goal || lv_.target[next];
-          todo.push_back(next);
-        }
-      if (goal) continue;
-      std::size_t room = 0;
-      for (std::size_t c = 0; c < size_; ++c) room += lv_.box_ok[c] && !reached[c];
-      if (room >= best) continue;
-      best = room;
-      entrance_ = static_cast<Cell>(e);
-      in_room_.assign(size_, 0);
-      for (std::size_t c = 0; c < size_; ++c) in_room_[c] = lv_.box_ok[c] && !reached[c];
+      if (!usable(e)) continue;
+      for (std::size_t f : {e, e + 1, e + static_cast<std::size_t>(lv_.cols)}) {
+        if (!usable(f)) continue;
+        std::fill(reached.begin(), reached.end(), 0);
+        std::vector<std::size_t> todo{lv_.player};
+        reached[lv_.player] = 1, reached[e] = 1, reached[f] = 1;
+        bool goal = false;
+        for (std::size_t head = 0; head < todo.size() && !goal; ++head)
+          for (int d = 0; d < 4; ++d) {
+            const std::size_t next = todo[head] + lv_.step[d];
+            if (!lv_.box_ok[next] || reached[next]) continue;
+            reached[next] = 1;
+            goal = goal || lv_.target[next];
+            todo.push_back(next);
+          }
+        if (goal) continue;
+        std::size_t room = 0;
+        for (std::size_t c = 0; c < size_; ++c) room += lv_.box_ok[c] && !reached[c];
+        if (room >= best) continue;
+        best = room;
+        entrance_.assign(size_, 0);
+        entrance_[e] = entrance_[f] = 1;
+        in_room_.assign(size_, 0);
+        for (std::size_t c = 0; c < size_; ++c) in_room_[c] = lv_.box_ok[c] && !reached[c];
+      }
     }
   }
 
@@ -412,7 +420,7 @@ class Prover {
         }
         box_[b] = 0, box_[to] = 1;
         std::vector<std::pair<Cell, int>> macro;
-        if (entrance_ && to == entrance_)
+        if (!entrance_.empty() && entrance_[to])
           macro = IntoRoom(static_cast<Cell>(to), static_cast<Cell>(at));
         if (!macro.empty()) {
           committed_ = true;
@@ -665,8 +673,8 @@ class Prover {
   std::uint32_t found_ = kEmpty;
   bool via_known_ = false;  // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
-  std::vector<int> fill_layer_;  // FillingLayers
-  Cell entrance_ = 0;            // of the goal room, 0 when there is none
+  std::vector<int> fill_layer_;         // FillingLayers
+  std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
   std::vector<std::uint8_t> in_room_;
   bool committed_ = false;
   std::vector<std::uint32_t> region_;  // Corral's areas, numbered on from next_region_
