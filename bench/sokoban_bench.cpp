@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
 
   // Large open rooms, 30 x 12 with 12 to 20 boxes strewn over the left part and their goals
   // packed in one block on the right: the search for any solution (what lumano-check asks).
+  // Box cells: rows 2, 4, 6, 8 and columns 2 to 12 even, 24 in all.
   std::printf("\n%-14s %-10s %8s %10s\n", "room", "any", "s", "positions");
   for (int boxes : {12, 16, 20})
     for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
       rows.front() = rows.back() = std::string(30, '#');
       std::mt19937 random(seed);
       for (int placed = 0; placed < boxes;) {
-        const int r = 2 + static_cast<int>(random() % 8), c = 2 + static_cast<int>(random() % 11);
+        // On every other row and column, so that no two boxes start side by side.
+        const int r = 2 + 2 * static_cast<int>(random() % 4);
+        const int c = 2 + 2 * static_cast<int>(random() % 6);
         if (rows[r][c] != '.') continue;
         rows[r][c] = '*';
         ++placed;

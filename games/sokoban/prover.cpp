@@ -117,13 +117,11 @@ namespace {
 // checker proves levels side by side, and each search must leave memory for the others.
 constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
-// What a goal filled out of order adds to the estimate, in pushes.
-constexpr int kEarlyPenalty = 8;
-
 // How one search of the portfolio goes.
 struct Strategy {
   int weight = 0;           // 0: the estimate alone; else weight x estimate + pushes made
   bool room_macro = false;  // a box at the goal room's entrance goes to its goal in one move
+  int early_penalty = 8;    // pushes added to the estimate for each goal filled out of order
   const std::atomic<bool>* stop = nullptr;  // set when another search of the portfolio is done
 };
 
@@ -321,7 +319,7 @@ class Prover {
       box_[boxes[i]] -= 2;
       early += fill_layer_[boxes[i]] > first_empty;
     }
-    return h + kEarlyPenalty * early;
+    return h + strategy_.early_penalty * early;
   }
 
   // Cells on both sides across direction d are walls for a box: along them the box can only go on.
@@ -723,10 +721,10 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
   if (known) return Prover(lv, limits, known, {}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
-  // made, and the plain search whose end is a proof that there is no solution. The first that
-  // is done stops the others.
+  // made and minding the order of the goals, and the plain search whose end is a proof that
+  // there is no solution. The first that is done stops the others.
   std::atomic<bool> stop{false};
-  const Strategy strategies[] = {{0, true, &stop}, {2, true, &stop}, {0, false, &stop}};
+  const Strategy strategies[] = {{0, true, 0, &stop}, {2, true, 8, &stop}, {0, false, 8, &stop}};
   constexpr std::size_t kCount = std::size(strategies);
   SolveResult results[kCount];
   std::vector<std::thread> threads;
