@@ -141,10 +141,13 @@ class Prover {
         table_(1 << 16, kEmpty),
         matching_(lv) {
     for (std::size_t c = 0; c < size_; ++c) zobrist_[c] = Mix(c);
-    fill_layer_ = FillingLayers(lv);
+    // The order of the goals takes a search of its own: only for the searches that use it.
+    if (strategy_.early_penalty > 0 || strategy_.room_macro) {
+      fill_layer_ = FillingLayers(lv);
+      for (std::size_t c = 0; c < size_; ++c)
+        if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
+    }
     if (strategy_.room_macro) FindRoom();
-    for (std::size_t c = 0; c < size_; ++c)
-      if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
     const std::size_t per_position = n_ * sizeof(Cell) + 40;
     max_positions_ = kMaxBytes / per_position;
   }
@@ -309,7 +312,7 @@ class Prover {
   // must be filled first: the search heads for the goals in an order that can finish.
   int Estimate(const Cell* boxes) {
     const int h = matching_.Estimate(boxes, n_);
-    if (h >= kFar) return h;
+    if (h >= kFar || strategy_.early_penalty == 0) return h;
     for (std::size_t i = 0; i < n_; ++i) box_[boxes[i]] += 2;
     int first_empty = kFar;
     for (Cell g : goals_)
@@ -719,7 +722,8 @@ void PositionSet::Grow() {
 
 SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
-  if (known) return Prover(lv, limits, known, {}).Run(boxes, player);
+  // The probes of a measure: many small searches, plain, with what they learn shared.
+  if (known) return Prover(lv, limits, known, {0, false, 8, nullptr}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
   // made and minding the order of the goals, and the plain search whose end is a proof that
   // there is no solution. The first that is done stops the others.
