@@ -58,8 +58,14 @@ class Server:
         self.httpd.server_close()
 
 
-def chromium(width=1600, height=900, dark=True):
-    """Headless Chromium from Debian, with a fresh profile and nothing that calls home."""
+# Phones as Chromium's mobile emulation makes them: CSS pixels, device pixels per CSS pixel, touch.
+PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+               "Chrome/120.0.0.0 Mobile Safari/537.36")
+
+
+def chromium(width=1600, height=900, dark=True, phone=None):
+    """Headless Chromium from Debian, with a fresh profile and nothing that calls home; `phone`
+    (width, height) makes it a phone with a touch screen of that size in CSS pixels."""
     profile = tempfile.mkdtemp(prefix="lumano-web-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -71,6 +77,11 @@ def chromium(width=1600, height=900, dark=True):
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    if phone:
+        options.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": phone[0], "height": phone[1], "pixelRatio": 3,
+                              "touch": True, "mobile": True},
+            "userAgent": PHONE_AGENT})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
     driver = webdriver.Chrome(service=service, options=options)
