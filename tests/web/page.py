@@ -23,20 +23,29 @@ CONSOLE_COLOUR = {t: c for c, t in enumerate(TERMINAL_COLOUR)}
 
 class Server:
     """Serves `site` on 127.0.0.1, a port the system picks. `hold` names a file whose answer waits
-    until release() is called, so that a test can act while the program is still loading."""
+    until release() is called, so that a test can act while the program is still loading; `types`
+    gives other content types by file name ending, as a host might; `missing` names a file that
+    the server answers 404 for."""
 
-    def __init__(self, site, hold=None):
+    def __init__(self, site, hold=None, types=None, missing=None):
         self.requests = []
         self.held = threading.Event()
         self.released = threading.Event()
         outer = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              **(types or {})}
+
             def do_GET(self):
                 outer.requests.append(self.path)
-                if hold and self.path.split("?")[0] == "/" + hold:
+                name = self.path.split("?")[0]
+                if hold and name == "/" + hold:
                     outer.held.set()
                     outer.released.wait(30)
+                if missing and name == "/" + missing:
+                    self.send_error(404)
+                    return
                 super().do_GET()
 
             def log_message(self, *args):

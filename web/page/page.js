@@ -32,13 +32,28 @@ const box = document.getElementById('terminal');
 const term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, theme: theme(), cursorBlink: false,
   fontFamily: 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace', fontSize: 16,
-  // The rows' text for screen readers, read out as it changes.
-  screenReaderMode: true,
 });
 page.term = term;
 term.open(box);
 term.textarea.setAttribute('aria-label', 'Unos tipki za igru');
-term.element.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Zaslon igre');
+
+// The screen's text for screen readers: a live region of the 25 rows, of which only the rows
+// that changed are replaced, so that a reader says what is new. (The terminal's own screen reader
+// mode would drop a soft keyboard's text.)
+const reader = document.getElementById('screen-text');
+const readerRows = Array.from({ length: 25 }, () => reader.appendChild(document.createElement('div')));
+let readerTimer = 0;
+function readScreen() {
+  readerTimer = 0;
+  const buffer = term.buffer.active;
+  readerRows.forEach((row, y) => {
+    const text = buffer.getLine(buffer.viewportY + y)?.translateToString(true).trimEnd() ?? '';
+    if (row.textContent !== text) row.textContent = text;
+  });
+}
+term.onWriteParsed(() => {
+  if (!readerTimer) readerTimer = setTimeout(readScreen, 100);
+});
 // The terminal takes keys from its hidden input field, and draws its own cursor. Read-only, the
 // field blinks no caret of its own, which would wake the page twice a second while it waits; it
 // takes text (a soft keyboard's, an IME's) only while the player has asked for the keyboard.
@@ -265,10 +280,19 @@ function press(name) {
   if (page.ended !== null) return;
   term.input(keyBytes[name] ? keyBytes[name]() : name, true);
 }
+// A key goes as the finger comes down: a tap right after a swipe is no click for the browser,
+// which takes it for the end of the swipe. A click counts only from the keyboard (Enter, Space).
 const keys = document.getElementById('keys');
+const keyOf = (event) => event.target instanceof Element ? event.target.closest('[data-key]') : null;
+keys.addEventListener('pointerdown', (event) => {
+  const key = keyOf(event);
+  if (!key || !event.isPrimary || event.button > 0) return;
+  event.preventDefault();
+  press(key.dataset.key);
+});
 keys.addEventListener('click', (event) => {
-  const key = event.target instanceof Element ? event.target.closest('[data-key]') : null;
-  if (key) press(key.dataset.key);
+  const key = keyOf(event);
+  if (key && event.detail === 0) press(key.dataset.key);
 });
 // The system's keyboard comes up for the terminal's input field only when it takes text.
 const softKeyboard = document.getElementById('soft-keyboard');
