@@ -29,9 +29,24 @@ const page = { ready: false, ended: null, runs: 0, failed: null };
 window.lumanoPage = page;
 
 const box = document.getElementById('terminal');
+const fontFamily = 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace';
+// The font size that fits, from one measure of the font's cell, so that the terminal opens at
+// its size (each change of size costs the terminal a new measure and a whole redraw).
+function fittingFont() {
+  const probe = document.createElement('span');
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;line-height:normal;font:100px ${fontFamily}`;
+  probe.textContent = 'W'.repeat(10);
+  document.body.appendChild(probe);
+  const cell = probe.getBoundingClientRect();
+  probe.remove();
+  const room = box.getBoundingClientRect();
+  if (!cell.width || !room.width) return 16;
+  const size = Math.min(room.width / (80 * cell.width / 1000), room.height / (25 * cell.height / 100));
+  return Math.max(4, Math.min(16, Math.floor(size * 10) / 10));
+}
 const term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, theme: theme(), cursorBlink: false,
-  fontFamily: 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace', fontSize: 16,
+  fontFamily, fontSize: fittingFont(),
 });
 page.term = term;
 term.open(box);
@@ -76,8 +91,8 @@ function fitTerminal() {
     term.options.fontSize = size;
   }
 }
+// First called once the page is laid out: a measure now would lay it out in this task.
 new ResizeObserver(fitTerminal).observe(box);
-fitTerminal();
 // Every key typed into the page is the terminal's: a click beside it (on the canvas, on the page)
 // leaves the keys with it. Only the offer of a fresh run takes them once the program has ended.
 // A press of the mouse beside the terminal keeps the focus where it is, so a key typed right
