@@ -57,7 +57,9 @@ def main():
     version = digest.hexdigest()[:12]
 
     stamp = lambda text: text.replace("@VERSION@", version)  # noqa: E731
-    files = ["./", "lumano.webmanifest"] + list(ICONS) + [
+    # The icons are the browser's own business (it keeps an installed app's); the worker keeps
+    # what the page itself loads.
+    files = ["./", "lumano.webmanifest"] + [
         f"{name}?v={version}" for name in ["xterm.mjs", "page.js"] + PROGRAM]
     write(os.path.join(site, "index.html"), stamp(html).encode())
     for name, data in sources.items():
