@@ -8,8 +8,10 @@ server of scripts/web --serve.
 usage: phone_test.py SITE_DIR SOURCE_DIR CASE"""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import urllib.request
 
 import page as web
@@ -221,15 +223,46 @@ def case_hangman(site, source):
 
 
 def case_offline(site, source):
-    """A second visit with the server gone: the page and the program come from the service
-    worker's cache, and the menu is drawn."""
-    server, driver = Server(site), web.chromium(phone=PHONES[0])
+    """The page can be installed; a second visit with the server gone plays from the service
+    worker's cache; a new build's page shows at the next visit and its files replace the cache,
+    so that the visit after, with no network, is the new build's."""
+    folder = tempfile.mkdtemp(prefix="lumano-offline-")
+    for name in os.listdir(site):
+        if not name.endswith((".br", ".gz")):
+            shutil.copy(os.path.join(site, name), folder)
+    server, driver = Server(folder), web.chromium(phone=PHONES[0])
+
+    def cache_names():
+        return driver.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done);")
+
     try:
         driver.get(server.url)
         p = Page(driver)
         expect_menu(p)
         wait_for("the service worker in charge", lambda: driver.execute_script(
             "return navigator.serviceWorker.controller !== null;"))
+        errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        check(not errors.get("installabilityErrors"), f"not installable: {errors}")
+        old = cache_names()
+        check(len(old) == 1, f"the caches: {old}")
+
+        # The next build: every file's version changes, so the worker's does too.
+        version = old[0].split("-", 1)[1]
+        new = ("1" if version[0] == "0" else "0") + version[1:]
+        for name in ("index.html", "page.js", "sw.js"):
+            path = os.path.join(folder, name)
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text.replace(version, new))
+        driver.refresh()
+        expect_menu(p)
+        check(driver.execute_script("return document.querySelector('script[type=module]').src")
+              .endswith(new), "the new build's page did not show")
+        wait_for("the new build's cache alone", lambda: cache_names() == [
+            "lumano-" + new])
+
         server.close()
         try:
             urllib.request.urlopen(server.url, timeout=2)
@@ -238,9 +271,12 @@ def case_offline(site, source):
             pass
         driver.refresh()
         expect_menu(p)
-        check(driver.execute_script("return lumanoPage.runs;") == 1, "no fresh run")
+        check(driver.execute_script("return document.querySelector('script[type=module]').src")
+              .endswith(new), "the page from the cache is the old build's")
     finally:
         web.quit_browser(driver)
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_wrong_type(site, source):

@@ -169,34 +169,9 @@ new ResizeObserver(fit).observe(place);
 addEventListener('resize', fit);
 fit();
 
-// The program's files, fetched once for every run. A host that sends the program with another type
-// than application/wasm still gets it run: it is compiled from the fetched bytes.
-const missing = (name, why) => `Igra se nije mogla učitati: ${why} (${name}). Provjerite vezu s ` +
-  'poslužiteljem i jesu li sve datoteke stranice na njemu, pa osvježite stranicu.';
-async function fetched(name) {
-  let response;
-  try {
-    response = await fetch(`${name}?v=@VERSION@`);
-  } catch {
-    throw new Error(missing(name, 'poslužitelj se ne javlja'));
-  }
-  if (!response.ok) {
-    throw new Error(missing(name, `poslužitelj nema datoteku, odgovor ${response.status}`));
-  }
-  return response;
-}
-async function compile() {
-  const response = await fetched('lumano.wasm');
-  const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
-  if (type === 'application/wasm') return WebAssembly.compileStreaming(response);
-  return WebAssembly.compile(await response.arrayBuffer());
-}
+// The program's files, fetched once for every run (the page's head has asked for them already).
 const noWasm = typeof WebAssembly !== 'object';
-const wasm = noWasm ? null : compile();
-const data = noWasm ? null : fetched('lumano.data').then((response) => response.arrayBuffer());
-// Settled here too, so that a failure is not also reported as unhandled before start() sees it.
-wasm?.catch(() => {});
-data?.catch(() => {});
+const { wasm, data, missing } = window.lumanoFiles || {};
 
 const again = document.getElementById('again');
 const againButton = document.getElementById('again-button');
