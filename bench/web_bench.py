@@ -174,7 +174,9 @@ def spread(values):
             f"max {max(values):.0f})")
 
 
-def lighthouse(url):
+def lighthouse(url, runs=3):
+    """Lighthouse's phone preset `runs` times (its scores move with the machine's load): each
+    run's scores, and the medians."""
     web_dir = os.path.join(ROOT, "web")
     cli = os.path.join(web_dir, "node_modules", "lighthouse", "cli", "index.js")
     if not os.path.isfile(cli):
@@ -182,28 +184,36 @@ def lighthouse(url):
                        cwd=web_dir, check=True, stdout=subprocess.DEVNULL)
         shutil.copy(os.path.join(web_dir, "package-lock.json"),
                     os.path.join(web_dir, "node_modules", ".lumano-lock"))
-    out = tempfile.mktemp(suffix=".json", prefix="lumano-lighthouse-")
     flags = "--headless=new --disable-gpu" + (" --no-sandbox" if os.geteuid() == 0 else "")
-    subprocess.run(["node", cli, url, "--quiet", "--output=json", f"--output-path={out}",
-                    "--only-categories=performance,accessibility,best-practices,seo",
-                    f"--chrome-flags={flags}"], check=True,
-                   env={**os.environ, "CHROME_PATH": shutil.which("chromium") or
-                        "/usr/bin/chromium"})
-    with open(out) as f:
-        report = json.load(f)
-    os.remove(out)
-    scores = {k: round(v["score"] * 100) for k, v in report["categories"].items()}
-    audits = report["audits"]
-    print("Lighthouse (phone): " + ", ".join(f"{k} {v}" for k, v in scores.items()))
-    for name in ("first-contentful-paint", "largest-contentful-paint", "speed-index",
-                 "total-blocking-time", "cumulative-layout-shift"):
-        print(f"  {name:26} {audits[name]['displayValue']}")
-    for category in report["categories"].values():
-        for ref in category["auditRefs"]:
-            audit = audits[ref["id"]]
-            if ref["weight"] and audit["score"] is not None and audit["score"] < 1:
-                print(f"  short of full marks: {category['id']}: {ref['id']} "
-                      f"({audit.get('displayValue', audit['score'])})")
+    metrics = ("first-contentful-paint", "largest-contentful-paint", "speed-index",
+               "total-blocking-time", "cumulative-layout-shift")
+    reports = []
+    for _ in range(runs):
+        out = tempfile.mktemp(suffix=".json", prefix="lumano-lighthouse-")
+        subprocess.run(["node", cli, url, "--quiet", "--output=json", f"--output-path={out}",
+                        "--only-categories=performance,accessibility,best-practices,seo",
+                        f"--chrome-flags={flags}"], check=True,
+                       env={**os.environ, "CHROME_PATH": shutil.which("chromium") or
+                            "/usr/bin/chromium"})
+        with open(out) as f:
+            reports.append(json.load(f))
+        os.remove(out)
+    print(f"Lighthouse, phone preset ({runs} runs, load average {os.getloadavg()[0]:.1f}):")
+    for name in reports[0]["categories"]:
+        scores = [round(r["categories"][name]["score"] * 100) for r in reports]
+        print(f"  {name:26} median {statistics.median(scores):5.0f}   runs {scores}")
+    for name in metrics:
+        values = [r["audits"][name]["numericValue"] for r in reports]
+        unit = "" if name == "cumulative-layout-shift" else " ms"
+        print(f"  {name:26} median {statistics.median(values):7.3g}{unit}   runs "
+              f"{[round(v, 3) for v in values]}")
+    for report in reports:
+        for category in report["categories"].values():
+            for ref in category["auditRefs"]:
+                audit = report["audits"][ref["id"]]
+                if ref["weight"] and audit["score"] is not None and audit["score"] < 1:
+                    print(f"  short of full marks: {category['id']}: {ref['id']} "
+                          f"({audit.get('displayValue', audit['score'])})")
 
 
 def main():
