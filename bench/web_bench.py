@@ -277,7 +277,8 @@ def main():
             web.quit_browser(floor_driver)
         print(f"processor time in {IDLE_S:.0f} s of the menu waiting (an empty page beside it):")
         for name, value in cpu.items():
-            print(f"  {name:20} {value * 1000:6.1f} ms   empty page {floor_cpu[name] * 1000:6.1f} ms")
+            print(f"  {name:20} {value * 1000:6.1f} ms   empty page "
+                  f"{floor_cpu[name] * 1000:6.1f} ms")
         if "--no-lighthouse" not in sys.argv:
             lighthouse(server.url)
     finally:

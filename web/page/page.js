@@ -1,5 +1,5 @@
-// The page of LuMaNo's web edition: the console in a terminal, the graphics window as a canvas, keys
-// on the screen for touch, and the program, started afresh whenever the player asks after the
+// The page of LuMaNo's web edition: the console in a terminal, the graphics window as a canvas,
+// keys on the screen for touch, and the program, started afresh whenever the player asks after the
 // farewell. The build stamps each file's name with the build's version, for the caches.
 import { Terminal } from './xterm.mjs?v=@VERSION@';
 
@@ -34,14 +34,16 @@ const fontFamily = 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospac
 // its size (each change of size costs the terminal a new measure and a whole redraw).
 function fittingFont() {
   const probe = document.createElement('span');
-  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;line-height:normal;font:100px ${fontFamily}`;
+  probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;line-height:normal;' +
+    `font:100px ${fontFamily}`;
   probe.textContent = 'W'.repeat(10);
   document.body.appendChild(probe);
   const cell = probe.getBoundingClientRect();
   probe.remove();
   const room = box.getBoundingClientRect();
   if (!cell.width || !room.width) return 16;
-  const size = Math.min(room.width / (80 * cell.width / 1000), room.height / (25 * cell.height / 100));
+  const size = Math.min(room.width / (80 * cell.width / 1000),
+    room.height / (25 * cell.height / 100));
   return Math.max(4, Math.min(16, Math.floor(size * 10) / 10));
 }
 const term = new Terminal({
@@ -56,7 +58,8 @@ term.textarea.setAttribute('aria-label', 'Unos tipki za igru');
 // that changed are replaced, so that a reader says what is new. (The terminal's own screen reader
 // mode would drop a soft keyboard's text.)
 const reader = document.getElementById('screen-text');
-const readerRows = Array.from({ length: 25 }, () => reader.appendChild(document.createElement('div')));
+const readerRows = Array.from({ length: 25 },
+  () => reader.appendChild(document.createElement('div')));
 let readerTimer = 0;
 function readScreen() {
   readerTimer = 0;
@@ -86,8 +89,9 @@ function fitTerminal() {
     if (!shown.width || !shown.height) return;
     const want = Math.min(16, Math.floor(size * Math.min(room.width / shown.width,
       room.height / shown.height) * 10) / 10);
-    if (Math.abs(want - size) < 0.05 && shown.width <= room.width && shown.height <= room.height) break;
-    size = shown.width > room.width || shown.height > room.height ? Math.min(want, size - 0.1) : want;
+    const over = shown.width > room.width || shown.height > room.height;
+    if (Math.abs(want - size) < 0.05 && !over) break;
+    size = over ? Math.min(want, size - 0.1) : want;
     term.options.fontSize = size;
   }
 }
@@ -273,7 +277,8 @@ function press(name) {
 // A key goes as the finger comes down: a tap right after a swipe is no click for the browser,
 // which takes it for the end of the swipe. A click counts only from the keyboard (Enter, Space).
 const keys = document.getElementById('keys');
-const keyOf = (event) => event.target instanceof Element ? event.target.closest('[data-key]') : null;
+const keyOf = (event) =>
+  (event.target instanceof Element ? event.target.closest('[data-key]') : null);
 keys.addEventListener('pointerdown', (event) => {
   const key = keyOf(event);
   if (!key || !event.isPrimary || event.button > 0) return;
