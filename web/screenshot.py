@@ -17,7 +17,7 @@ def main():
     site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "pictures",
                                                               "web-page.png")
-    server, driver = web.Server(site), web.chromium(width=1680, height=700)
+    server, driver = web.Server(site), web.chromium(width=1680, height=760)
     try:
         driver.get(server.url)
         p = web.Page(driver)
