@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.request
 
 import page as web
@@ -195,7 +196,8 @@ def case_tictactoe(site, source):
 
 def case_hangman(site, source):
     """A hangman round on a 320 px wide phone whose letters come as a soft keyboard's text
-    (the keyboard asked for by its key), to its end; n leaves the round by a tap."""
+    (the keyboard asked for by its key), the first through an IME, to its end; n leaves the round
+    by a tap."""
     with Phone(site, PHONES[2]) as p:
         d = p.driver
         key(d, "3")
@@ -212,6 +214,13 @@ def case_hangman(site, source):
         for count, letter in enumerate("aeiou" "rtnslk" "mdpvjbgzcfh", 1):
             if end in p.screen():
                 break
+            if count == 1:
+                # An IME's: nothing while the letter is being composed, the letter once taken.
+                d.execute_cdp_cmd("Input.imeSetComposition",
+                                  {"text": letter, "selectionStart": 1, "selectionEnd": 1})
+                time.sleep(0.3)
+                check(p.rows()[4].rstrip() == "    Koristena slova su :",
+                      f"a letter taken while composed: {p.rows()[4]!r}")
             d.execute_cdp_cmd("Input.insertText", {"text": letter})
             wait_for(f"the letter {letter} taken", lambda: end in p.screen() or (
                 p.rows()[4].startswith("    Koristena slova su :") and
