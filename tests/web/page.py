@@ -72,9 +72,10 @@ PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHT
                "Chrome/120.0.0.0 Mobile Safari/537.36")
 
 
-def chromium(width=1600, height=900, dark=True, phone=None):
+def chromium(width=1600, height=900, dark=True, phone=None, pixel_ratio=3):
     """Headless Chromium from Debian, with a fresh profile and nothing that calls home; `phone`
-    (width, height) makes it a phone with a touch screen of that size in CSS pixels."""
+    (width, height) makes it a phone with a touch screen of that size in CSS pixels, each
+    `pixel_ratio` device pixels wide."""
     profile = tempfile.mkdtemp(prefix="lumano-web-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -88,7 +89,7 @@ def chromium(width=1600, height=900, dark=True, phone=None):
         options.add_argument("--no-sandbox")
     if phone:
         options.add_experimental_option("mobileEmulation", {
-            "deviceMetrics": {"width": phone[0], "height": phone[1], "pixelRatio": 3,
+            "deviceMetrics": {"width": phone[0], "height": phone[1], "pixelRatio": pixel_ratio,
                               "touch": True, "mobile": True},
             "userAgent": PHONE_AGENT})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})

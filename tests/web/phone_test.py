@@ -61,12 +61,12 @@ def swipe(driver, dx, dy):
 class Phone:
     """A fresh server and a phone-sized browser with touch on the page, the menu drawn."""
 
-    def __init__(self, site, size, **server):
-        self.site, self.size, self.server_options = site, size, server
+    def __init__(self, site, size, pixel_ratio=3, **server):
+        self.site, self.size, self.ratio, self.server_options = site, size, pixel_ratio, server
 
     def __enter__(self):
         self.server = Server(self.site, **self.server_options)
-        self.driver = web.chromium(phone=self.size)
+        self.driver = web.chromium(phone=self.size, pixel_ratio=self.ratio)
         self.driver.get(self.server.url)
         p = Page(self.driver)
         expect_menu(p)
