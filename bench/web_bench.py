@@ -5,7 +5,7 @@
 
 Every figure stands beside its floor, measured in the same run, loads taken in turn:
 - From navigation to the menu drawn (the moment the terminal's rows first hold the menu's prompt)
-  on localhost, over `loads` fresh loads (at least 11, each in a fresh profile: nothing comes from
+  and to the loading line painted on localhost, over `loads` fresh loads (at least 11, each in a fresh profile: nothing comes from
   a cache): the page; the floor, a page of ours that writes the same first frame (the bytes the
   program wrote, caught from a run) into the same terminal with no program; an empty page's load.
 - The same on DevTools' "Slow 4G" (562.5 ms latency, 188,744 B/s down, 84,375 B/s up), with the
@@ -225,10 +225,11 @@ def main():
     folder = floor_site(site, frame)
     server = Serve(folder)
     try:
-        page, floor, empty = [], [], []
+        page, line, floor, empty = [], [], [], []
         for i in range(loads):
-            (drawn, _, _), driver = load(server.url, keep=i == loads - 1)
+            (drawn, painted, _), driver = load(server.url, keep=i == loads - 1)
             page.append(drawn)
+            line.append(painted)
             if driver:
                 files = driver.execute_script(
                     "return [[location.href, performance.getEntriesByType('navigation')[0]"
@@ -243,6 +244,7 @@ def main():
         print(f"  the floor       {spread(floor)}   (page / floor "
               f"{statistics.median(page) / statistics.median(floor):.2f})")
         print(f"  an empty page   {spread(empty)}   (its load event)")
+        print(f"  loading line    {spread(line)}   (the page's first paint)")
 
         slow_page, slow_line, slow_floor = [], [], []
         for _ in range(SLOW_LOADS):

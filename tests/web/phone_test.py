@@ -17,7 +17,7 @@ import urllib.request
 
 import page as web
 from page import Page, Server, wait_for
-from web_test import PROMPT, check, expect_menu, field
+from web_test import FACE, PROMPT, check, expect_menu, field
 
 PHONES = [(390, 844), (844, 390), (320, 568)]
 KEYS = ["up", "left", "down", "right", "enter", "backspace", *"1234567890", *"ynxoqrhc"]
@@ -161,9 +161,15 @@ def case_sokoban(site, source):
         for _ in range(2):
             key(d, "right")
         p.wait_text("Level: 2")
-        board = p.screen()
+
+        def player():
+            return next(((y, row.index(FACE)) for y, row in enumerate(p.rows()[1:], 2)
+                         if FACE in row), None)
+
+        start = wait_for("the player on level 2", player)
         swipe(d, -120, 10)
-        wait_for("the player moved by a swipe", lambda: p.screen() != board)
+        wait_for("the player a step left by a swipe",
+                 lambda: player() == (start[0], start[1] - 1))
         key(d, "q")
         expect_menu(p)
 
