@@ -29,6 +29,7 @@ using graph::layout::Box;
 namespace wire = graph::wire;
 
 constexpr char kTitle[] = "LuMaNo";
+constexpr char kAppId[] = "lumano";
 constexpr int kW = wire::kWidth;
 constexpr int kH = wire::kHeight;
 
@@ -215,9 +216,9 @@ void Open(int serial) {
   Box at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH};
   if (s.x11) at = Placement();
   // Created hidden at its final place and size, so the window manager sees it once, already
-  // marked as not activated by the player; resizable, so that a tiling one can fit it anywhere.
-  s.window =
-      SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // marked as not activated by the player. Of a fixed size (equal least and largest sizes): a
+  // tiling window manager (i3, sway) then floats it instead of taking half the terminal's room.
+  s.window = SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN);
   if (!s.window) {
     Say(wire::kClosed);
     return;
@@ -337,6 +338,9 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // One application with the program: X11's class and Wayland's app id are the desktop entry's.
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", kAppId);
+  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", kAppId);
   // Only desktop drivers, unless the player asks for one: a failed X11 connection must not fall
   // through to taking over the whole screen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);

@@ -101,6 +101,7 @@ Desk Ask() {
     }
   }
 
+  bool told_frame = false;
   Window top = terminal != None ? TopLevel(terminal) : None;
   XWindowAttributes attributes;
   if (top != None && XGetWindowAttributes(queries, top, &attributes) && !failed &&
@@ -115,7 +116,10 @@ Desk Ask() {
     // its frame.
     long extents[4] = {0, 0, 0, 0};
     for (Window w = terminal; w != None && !failed;) {
-      if (Cardinal(w, "_NET_FRAME_EXTENTS", extents, 4) == 4) break;
+      if (Cardinal(w, "_NET_FRAME_EXTENTS", extents, 4) == 4) {
+        told_frame = true;
+        break;
+      }
       if (w == top) break;
       Window root = None, parent = None, *children = nullptr;
       unsigned int count = 0;
@@ -126,10 +130,11 @@ Desk Ask() {
     desk.frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
                   static_cast<int>(extents[2]), static_cast<int>(extents[3])};
   }
-  // Without a terminal to learn them from, a window manager's decorations are guessed on the
-  // large side: the window then stands a few pixels further in, and never off the screen.
+  // Without a terminal to learn them from (none known, or a window manager that does not tell,
+  // as i3), a window manager's decorations are guessed on the large side: the window then stands
+  // a few pixels further in, and never off the screen.
   long check = 0;
-  if (!desk.terminal &&
+  if (!told_frame &&
       Cardinal(DefaultRootWindow(queries), "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1) {
     desk.frame = {8, 8, 32, 8};
   }

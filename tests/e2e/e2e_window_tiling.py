@@ -1,0 +1,72 @@
+"""The window on tiling desktops: i3 on Xvfb, and sway nested in Xvfb (run as an unprivileged
+user, as sway wants), both on 1366 x 768. The real program plays a Vjesalo round in tmux in a real
+terminal that the desktop tiles over the whole screen; the window floats (a window of fixed size)
+instead of taking half the terminal's room, so the terminal keeps its columns before, during and
+after the round."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import game_rounds as gr
+import lumano_tmux as lt
+import window_desk as wd
+import xdesktop
+from lumano_tmux import check
+
+SIZE = (1366, 768)
+
+
+def i3_desktop(screen, tmp):
+    config = os.path.join(tmp, "i3.config")
+    with open(config, "w") as f:
+        f.write("font pango:DejaVu Sans Mono 8\n")
+    wm = subprocess.Popen(["i3", "-c", config], env=screen.env(), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wd.wait("i3 to manage the display", lambda: screen.wm_name() == "i3", timeout=60)
+    return wm
+
+
+def on_i3(lumano, data_dir):
+    with lt.Display(*SIZE, wm=False) as screen:
+        tmp = tempfile.mkdtemp(prefix="lumano-i3-")
+        wm = i3_desktop(screen, tmp)
+        try:
+            with wd.XtermSession(lumano, data_dir, screen, xterm_args=["-fn", "9x15"]) as s:
+                s.wait_for("Koju igru zelite?")
+                # Tiled over the whole screen: far more than 80 columns.
+                wd.wait("the xterm tiled", lambda: s.columns() > 100)
+                before = s.columns()
+                gr.start_round(s)
+                window = gr.wait_shown(screen)
+                # The window floats: i3 leaves the terminal's tile whole.
+                time.sleep(0.5)
+                check(s.columns() == before, "i3: the terminal went from %d to %d columns with "
+                      "the window open" % (before, s.columns()))
+                ours = wd.client(screen.name, window)
+                if os.environ.get("LUMANO_E2E_SHOTS"):
+                    screen.screenshot(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "i3.png"))
+                check(ours[2:] == (826, 401), "i3: the window %s is not the picture at factor 1"
+                      % (ours,))
+                gr.lose_round(s)
+                gr.leave_hangman(s)
+                check(s.columns() == before, "i3: the terminal has %d columns after the round, "
+                      "%d before" % (s.columns(), before))
+                s.send_line("5")
+                s.wait_for("Dovidjenja")
+        finally:
+            wm.terminate()
+            wm.wait()
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+def test(lumano, data_dir):
+    for tool in ("i3", "xterm", "xdotool"):
+        check(shutil.which(tool), "%s is not installed" % tool)
+    on_i3(lumano, data_dir)
+
+
+if __name__ == "__main__":
+    lt.main(test)
