@@ -357,6 +357,13 @@ void Close() {
     End();
     return;
   }
+  // SDL 2.26 on Wayland crashes in the next window's first configure when the compositor has the
+  // client draw its decorations (libdecor, as on weston and GNOME): there each window has a window
+  // process of its own, ended with it.
+  if (s.driver == "wayland") {
+    End();
+    return;
+  }
   if (s.wanted && !Send(wire::kClose)) End();
   Arm(0);
   s.wanted = false;

@@ -83,6 +83,16 @@ def round_on(lumano, data_dir, weston, screen):
             # does.
             wd.wait("the window shown on weston", lambda: picture_shown(screen), timeout=20)
             check(helper in helpers(pid), "the window process ended on weston")
+            # The next round's window too, from the same window process.
+            gr.lose_round(s)
+            s.type("n")
+            s.wait_for("Sto zelite uciniti?")
+            wd.wait("the window gone after the round", lambda: not picture_shown(screen))
+            s.send_line("2")
+            s.wait_for("Unesite slovo:")
+            wd.wait("the second round's window shown on weston", lambda: picture_shown(screen),
+                    timeout=20)
+            helper = wd.wait("the second round's window process", lambda: helpers(pid))[0]
             before = cpu_seconds(pid) + cpu_seconds(helper)
             gr.check_idle(s, "the round on weston")
             used_cpu = cpu_seconds(pid) + cpu_seconds(helper) - before
