@@ -1,6 +1,6 @@
 """The window on native Wayland, weston: the real program with WAYLAND_DISPLAY and no DISPLAY plays
-a Vjesalo round on weston's x11 backend (on Xvfb) with its window shown, no configure refused, and
-nothing spinning, neither the game nor its window process, also once weston is killed mid-round;
+two Vjesalo rounds on weston's x11 backend (on Xvfb), each with its window shown (a window process
+of its own for each), no configure refused, and nothing spinning, neither the game nor its window process, also once weston is killed mid-round;
 and on weston's headless backend, which has no seat and where SDL itself fails to start, on the
 console alone. Both end by the farewell with status 0. (Keys typed into the window are tested on
 X11: weston on a loaded machine does not always give a new window the keyboard.)"""
