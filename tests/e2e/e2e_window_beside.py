@@ -59,11 +59,13 @@ def one(lumano, data_dir, size, geometry, room):
                   <= PICTURE[0], "%s: the window %s is not the picture reduced in its shape"
                   % (what, inner))
         else:
-            # The least it can cover: no more than the picture would in the best corner.
+            # The least it can cover: no more than the picture would in the best corner, give or
+            # take the few pixels by which its frame differs from the xterm's it is placed by (a
+            # window of fixed size has no resize handle).
             most = min(covered((x, y, ours[2], ours[3]), term)
                        for x in (area[0], area[0] + area[2] - ours[2])
                        for y in (area[1], area[1] + area[3] - ours[3]))
-            check(covered(ours, term) <= most, "%s: the window %s covers more of the xterm %s "
+            check(covered(ours, term) <= most + 8 * max(ours[2], ours[3]), "%s: the window %s covers more of the xterm %s "
                   "than a corner would" % (what, ours, term))
         check(screen_focus(screen) != window, "%s: the window took the keyboard focus" % what)
         gr.lose_round(s)

@@ -146,3 +146,9 @@ class XtermSession(lt.Session):
         out = quiet(self.display, "xdotool", "search", "--pid", str(self.xterm.pid))
         ids = [int(w) for w in out.split()]
         return ids[0] if ids else None
+
+
+def helpers(pid):
+    """The process ids of the program's children (its window process)."""
+    out = subprocess.run(["pgrep", "-P", str(pid)], stdout=subprocess.PIPE, text=True).stdout
+    return [int(p) for p in out.split()]
