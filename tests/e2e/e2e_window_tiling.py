@@ -48,8 +48,12 @@ def on_i3(lumano, data_dir):
                 ours = wd.client(screen.name, window)
                 if os.environ.get("LUMANO_E2E_SHOTS"):
                     screen.screenshot(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "i3.png"))
-                check(ours[2:] == (826, 401), "i3: the window %s is not the picture at factor 1"
+                # No room beside a terminal over the whole screen: half the picture, on the
+                # screen, where it covers the least.
+                check(ours[2:] == (413, 200), "i3: the window %s is not half the picture"
                       % (ours,))
+                check(ours[0] + ours[2] <= SIZE[0] and ours[1] + ours[3] <= SIZE[1],
+                      "i3: the window %s is not all on the screen" % (ours,))
                 gr.lose_round(s)
                 gr.leave_hangman(s)
                 check(s.columns() == before, "i3: the terminal has %d columns after the round, "
