@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/icon.h"
 #include "graphics/layout.h"
 #include "graphics/surface.h"
 #include "graphics/window_protocol.h"
@@ -285,6 +286,7 @@ void Open(int serial) {
     Say(wire::kClosed);
     return;
   }
+  graph::icon::Set(s.window);
   s.display_fd = graph::x11::EventDescriptor(s.window);
   graph::x11::MarkNotUserActivated(s.window);
   graph::x11::ShowKeepingFocus(s.window);
@@ -408,8 +410,9 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // One application with the program: X11's class and Wayland's app id are the desktop entry's.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", kAppId);
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", kAppId);
+  // SDL 2.26 takes them from the environment only.
+  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
   // Only desktop drivers, unless the player asks for one: a failed X11 connection must not fall
   // through to taking over the whole screen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);

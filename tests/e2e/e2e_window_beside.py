@@ -6,6 +6,7 @@ xterm. Where the screen has no room beside the xterm, the window covers as littl
 can; where there is room for it only reduced, it is reduced in its shape beside it."""
 
 import os
+import re
 
 import game_rounds as gr
 import lumano_tmux as lt
@@ -79,10 +80,25 @@ def one(lumano, data_dir, size, geometry, room):
             check(covered(ours, term) <= most + 30 * max(ours[2], ours[3]), "%s: the window %s covers more of the xterm %s "
                   "than a corner would" % (what, ours, term))
         check(screen_focus(screen) != window, "%s: the window took the keyboard focus" % what)
+        check_application(screen, window)
         gr.lose_round(s)
         gr.leave_hangman(s)
         s.send_line("5")
         s.wait_for("Dovidjenja")
+
+
+def check_application(screen, window):
+    """One application with the program: the window's class is the one the desktop entry names,
+    and it carries LuMaNo's icon (the packaged 64 x 64 one)."""
+    said = wd.quiet(screen.name, "xprop", "-id", str(window), "WM_CLASS", "_NET_WM_ICON")
+    check('WM_CLASS(STRING) = "lumano", "lumano"' in said, "the window's class: %s" % said)
+    icon = re.search(r"_NET_WM_ICON\(CARDINAL\) =\s*Icon \((\d+) x (\d+)\)", said)
+    check(icon and icon.group(1) == "64" and icon.group(2) == "64",
+          "the window carries no 64 x 64 icon: %s" % said[:300])
+    entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                         "lumano.desktop.in")
+    with open(entry, encoding="utf-8") as f:
+        check("\nStartupWMClass=lumano\n" in f.read(), "the desktop entry names no lumano class")
 
 
 def screen_focus(screen):
