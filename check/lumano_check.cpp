@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/output.h"
 #include "console/failure.h"
 #include "console/textfile.h"
 #include "games/grid/level_check.h"
@@ -440,6 +441,7 @@ bool ParseSeconds(const char* text, double& seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::WatchOutput("lumano-check");
   double solve_seconds = 20;
   bool solve = true, seconds_given = false;
   const char* dir = nullptr;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -37,6 +38,11 @@ constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 constexpr char kMouseOff[] = "\033[?1006l\033[?1000l";
 // The games' screens are 80 x 25.
 constexpr int kRows = 25, kCols = 80;
+// Keys held for the game at the most: far beyond typing speed, so only a paste or a flood meets
+// it, and its excess is dropped rather than held (and replayed for minutes) without bound.
+constexpr std::size_t kMaxPendingKeys = 4096;
+// Reads of what waits on standard input between two keys, at the most (256 bytes each).
+constexpr int kMaxWaitingReads = 64;
 
 bool StartsWith(std::string_view name, std::string_view prefix) {
   return name.substr(0, prefix.size()) == prefix;
@@ -121,6 +127,7 @@ class TerminalBackend final : public Backend {
   KeyEvent NextKey() override {
     for (;;) {
       if (!keys_.empty()) {
+        TakeWaiting();
         KeyEvent key = keys_.front();
         keys_.pop_front();
         return key;
@@ -144,7 +151,7 @@ class TerminalBackend final : public Backend {
     }
   }
 
-  void PushKey(KeyEvent key) override { keys_.push_back(key); }
+  void PushKey(KeyEvent key) override { Queue(key); }
 
   void Sleep(int ms) override {
     std::uint64_t end = NowMs() + static_cast<std::uint64_t>(ms);
@@ -204,6 +211,22 @@ class TerminalBackend final : public Backend {
     }
   }
 
+  // Reads what standard input holds now, without waiting, while keys are still queued: a paste
+  // or a flood is taken in as fast as it comes and its keys past the cap are dropped, rather than
+  // left in the terminal to be played one by one for minutes. The input's end is left for the
+  // read that finds the queue empty.
+  void TakeWaiting() {
+    for (int reads = 0; reads < kMaxWaitingReads && !input_ended_; ++reads) {
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
+      if (!ReadInput(false)) {
+        input_ended_ = true;
+        return;
+      }
+      Decode(true);
+    }
+  }
+
   // Reads what standard input has (it is readable) onto the key stream. Returns false, or with
   // `fail` ends the program, when the input has ended.
   bool ReadInput(bool fail = true) {
@@ -224,12 +247,18 @@ class TerminalBackend final : public Backend {
     Heard heard;
     stream_.Decode(more_may_follow, heard);
     if (!stream_.Undecided()) escape_deadline_ = 0;
-    keys_.insert(keys_.end(), heard.keys.begin(), heard.keys.end());
+    for (KeyEvent key : heard.keys) Queue(key);
     for (const std::string& colour : heard.backgrounds) {
       awaiting_background_ = false;
       Shade shade = ColourShade(colour);
       if (shade != Shade::kUnknown) SetOnBlack(shade == Shade::kLight);
     }
+  }
+
+  // The oldest key goes when the queue is full: a key typed after a flood still counts.
+  void Queue(KeyEvent key) {
+    if (keys_.size() >= kMaxPendingKeys) keys_.pop_front();
+    keys_.push_back(key);
   }
 
   // The games' colours are made for black: on a light terminal every cell is drawn on black.
