@@ -582,10 +582,12 @@ void Presenter::Replay(const Window& w, std::string& out) const {
   int last = w.Rows();
   while (last > 0 && w.Row(last).empty()) --last;
   Pen pen;
-  // On a light terminal the whole picture is on black, its empty rows too.
+  // On a light terminal the whole picture is on black, its empty rows too. No line is wider than
+  // the terminal, so none wraps (and a terminal that wraps at its last column gets one less).
+  const int most = caps_.am && !caps_.xenl ? cols_ - 1 : cols_;
   for (int y = 1; y <= last; ++y) {
     std::string row = w.Row(y);
-    int width = on_black_ ? w.Cols() : static_cast<int>(row.size());
+    int width = std::min(on_black_ ? w.Cols() : static_cast<int>(row.size()), most);
     for (int x = 1; x <= width; ++x) {
       const Cell& cell = w.At(x, y);
       const Glyph& g = glyphs_[cell.ch];

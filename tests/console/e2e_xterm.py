@@ -1,6 +1,6 @@
 """A real xterm on a virtual display: black on white, the terminal answers the background query and
 the menu comes on black, its lines standing out; on a dark background the terminal's own colour
-stays behind the menu."""
+stays behind the menu; tmux in a white xterm, which never answers, gets the menu on black too."""
 
 import os
 import shutil
@@ -37,16 +37,22 @@ def stands_out(image, geometry, row):
     return sum(1 for p in pixels if abs(luminance(p) - luminance(behind)) > 0.4)
 
 
-def run_xterm(lumano, data_dir, background, check_screen):
+def run_xterm(lumano, data_dir, background, check_screen, inside_tmux=False):
     with Display(800, 600) as d:
         env = d.env()
         env.pop("COLORFGBG", None)
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
         title = "lumano-xterm-%d" % os.getpid()
         shot = os.path.join(tempfile.mkdtemp(prefix="lumano-xterm-"), "screen.png")
+        command = [lumano]
+        socket = "lumano-xterm-tmux-%d" % os.getpid()
+        if inside_tmux:
+            # tmux never answers the background question for the terminal around it.
+            env.pop("TMUX", None)
+            command = ["tmux", "-L", socket, "-f", "/dev/null", "new-session", lumano]
         xterm = subprocess.Popen(
             ["xterm", "-bg", background, "-fg", "black" if background == "white" else "white",
-             "-geometry", "80x25+0+0", "-b", "0", "-title", title, "-e", lumano],
+             "-geometry", "80x25+0+0", "-b", "0", "-title", title, "-e"] + command,
             cwd=data_dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         try:
@@ -67,6 +73,9 @@ def run_xterm(lumano, data_dir, background, check_screen):
         finally:
             xterm.terminate()
             xterm.wait(timeout=10)
+            if inside_tmux:
+                subprocess.run(["tmux", "-L", socket, "kill-server"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
 
 
 def test(lumano, data_dir):
@@ -92,6 +101,9 @@ def test(lumano, data_dir):
 
     run_xterm(lumano, data_dir, "white", light)
     run_xterm(lumano, data_dir, "#203040", dark)
+    # tmux in a white xterm says nothing of the background: on black all the same, so the menu's
+    # text never is white on white.
+    run_xterm(lumano, data_dir, "white", light, inside_tmux=True)
 
 
 if __name__ == "__main__":
