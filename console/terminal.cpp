@@ -80,9 +80,11 @@ class TerminalBackend final : public Backend {
     rows_ = std::max(presenter_.Rows(), kRows);
     cols_ = std::max(presenter_.Cols(), kCols);
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
-    // last one stays by itself.
-    alt_screen_ = !caps.smcup.empty();
-    enter_ = caps.smcup + caps.enacs;
+    // last one stays by itself. GNU screen has one only where its configuration says so
+    // (`altscreen on`), and otherwise ignores the switch, so that the picture left at the end would
+    // be written a second time below itself: there the only screen is used.
+    alt_screen_ = !caps.smcup.empty() && !std::getenv("STY");
+    enter_ = (alt_screen_ ? caps.smcup : "") + caps.enacs;
     if (!caps.kmous.empty()) enter_ += kMouseOn;
     // Until the terminal answers, the environment's word on its background is all there is; a
     // background not known to be dark may be light (tmux or screen in a light terminal, which do
@@ -91,7 +93,7 @@ class TerminalBackend final : public Backend {
       presenter_.SetOnBlack(ColorFgBgShade(std::getenv("COLORFGBG")) != Shade::kDark);
     leave_ = caps.sgr0 + caps.rmacs;
     if (!caps.kmous.empty()) leave_ += kMouseOff;
-    leave_ += caps.cnorm + caps.rmcup;
+    leave_ += caps.cnorm + (alt_screen_ ? caps.rmcup : "");
     // A terminal with fewer rows than the games use is asked for them, and given its size back.
     if (ask_size && presenter_.Rows() < kRows) {
       enter_ += SizeRequest(kRows, presenter_.Cols());
