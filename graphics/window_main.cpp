@@ -280,6 +280,7 @@ void Open(int serial) {
   // Created hidden at its final place and size, so the window manager sees it once, already
   // marked as not activated by the player. Of a fixed size (equal least and largest sizes): a
   // tiling window manager (i3, sway) then floats it instead of taking half the terminal's room.
+  // SDL says so on X11; on Wayland KeepSize does.
   s.window = SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN);
   if (!s.window) {
     Busy(false);
@@ -290,6 +291,7 @@ void Open(int serial) {
   s.display_fd = graph::x11::EventDescriptor(s.window);
   graph::x11::MarkNotUserActivated(s.window);
   graph::x11::ShowKeepingFocus(s.window);
+  graph::x11::KeepSize(s.window, at.w, at.h);
 }
 
 void Key(int code, bool extended = false) {

@@ -282,6 +282,32 @@ void ShowKeepingFocus(SDL_Window* window) {
   }
 }
 
+void KeepSize(SDL_Window* window, int w, int h) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+      !info.info.wl.xdg_toplevel) {
+    return;
+  }
+  // Already loaded by SDL: looked up there, never loaded anew. The requests by their numbers in
+  // the xdg-shell protocol (xdg_toplevel.set_max_size 7, set_min_size 8); they take effect with
+  // the surface's next commit, the first picture's.
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!client) return;
+  using Marshal = void (*)(void*, std::uint32_t, ...);
+  if (auto marshal = reinterpret_cast<Marshal>(dlsym(client, "wl_proxy_marshal"))) {
+    marshal(info.info.wl.xdg_toplevel, 7, w, h);
+    marshal(info.info.wl.xdg_toplevel, 8, w, h);
+  }
+  dlclose(client);
+#else
+  (void)window;
+  (void)w;
+  (void)h;
+#endif
+}
+
 int EventDescriptor(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -50,6 +50,10 @@ bool Remote();
 bool PutRuns(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rect,
              std::uint32_t black);
 
+// On Wayland, gives the shown window least and largest sizes of w x h, which SDL 2.26 never
+// sends, so that a tiling compositor (sway) floats it. Nothing elsewhere.
+void KeepSize(SDL_Window* window, int w, int h);
+
 // The descriptor the window's events arrive on (X11 or Wayland); -1 if unknown.
 int EventDescriptor(SDL_Window* window);
 
