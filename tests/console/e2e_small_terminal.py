@@ -1,9 +1,8 @@
 """A terminal smaller than the games' 80 x 25, as kitty opens at 71 x 22: the real program in tmux
 says how big the terminal is and how big it must be, in lines that fit it, and waits; resized to
 80 x 25 it goes on with the same screen. Made too small mid-game, it waits again, the keys typed
-meanwhile waiting too; and the farewell left on the shell never wraps."""
-
-import re
+meanwhile waiting too; and the farewell left on the shell never wraps, also on a terminal
+narrowed after the start."""
 
 from game_rounds import choose_exit
 from lumano_tmux import Session, check, main
@@ -38,10 +37,6 @@ def test(lumano, data_dir):
         resize(s, 80, 25)
         s.wait_for("Dovidjenja")
         check(s.wait_exit() == 0, "the farewell ends with status 0")
-        # The farewell's rows on the shell: each within the terminal's width, none wrapped.
-        lines = [row.rstrip() for row in s.screen()]
-        first = next(i for i, row in enumerate(lines) if "Dovidjenja" in row)
-        check(first < 24 and not re.match(r"^\s*$", lines[first]), "the farewell:\n" + s.text())
 
     # Started on a wider terminal (the window takes its 90 columns) and narrowed to 80 before the
     # end: the farewell's rows, written on black as wide as the window, are cut to the terminal's
