@@ -287,7 +287,7 @@ void Open(int serial) {
     Say(wire::kClosed);
     return;
   }
-  graph::icon::Set(s.window);
+  graph::icon::Set(s.window, s.x11 && graph::x11::Remote());
   s.display_fd = graph::x11::EventDescriptor(s.window);
   graph::x11::MarkNotUserActivated(s.window);
   graph::x11::ShowKeepingFocus(s.window);

@@ -71,6 +71,9 @@ def test(lumano, data_dir):
                 check(max(times) < 0.5, "a key took %.2f s to answer" % max(times))
                 check(spent <= MOST_BYTES, "the round's window sent %d bytes to the display"
                       % spent)
+                icon = wd.quiet(screen.name, "xprop", "-id", str(window), "_NET_WM_ICON")
+                check("Icon (32 x 32)" in icon, "over a network the window's icon is not the "
+                      "32 x 32 one: %s" % icon[:200])
                 pid = s.pid()
                 helper = wd.wait("the window process", lambda: wd.helpers(pid))
                 s.type("n")
