@@ -7,6 +7,11 @@
 // which no goal can be reached, boxes frozen off a goal (walls, dead squares and other frozen
 // boxes on both axes), positions that no matching of boxes to goals can finish. A box pushed
 // into a tunnel is pushed on through it in one move: no solution needs it left inside.
+//
+// Three such searches run side by side (Prove): two with the goal room macro, which takes a box
+// from the room's entrance to its goal in the order found backwards from the solved level, one
+// of them weighing that order and the pushes made; and the plain one, whose exhaustion alone
+// says that there is no solution, since the macro commits a box.
 #include "games/sokoban/prover.h"
 
 #include <algorithm>
