@@ -33,7 +33,10 @@ lumano_sources(LABYRINTH games/labyrinth labyrinth.cpp maze.cpp level_check.cpp)
 lumano_sources(SOKOBAN games/sokoban sokoban.cpp board.cpp level_check.cpp)
 lumano_sources(TICTACTOE games/tictactoe tictactoe.cpp board.cpp)
 lumano_sources(HANGMAN games/hangman hangman.cpp guess.cpp)
-# What the launcher plays: the libraries above by name, each one lumano_<name> in lower case.
+# What the launcher plays (games/games.h): the libraries above by name, and as the Linux build's
+# targets, lumano_<name> in lower case.
 set(LUMANO_GAME_LIBRARIES GRID CHEAT LABYRINTH SOKOBAN TICTACTOE HANGMAN)
+string(TOLOWER "${LUMANO_GAME_LIBRARIES}" LUMANO_GAME_TARGETS)
+list(TRANSFORM LUMANO_GAME_TARGETS PREPEND lumano_)
 
 lumano_sources(LAUNCHER launcher launcher.cpp)

@@ -23,13 +23,13 @@
 
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/games.h"
 #include "games/grid/level_check.h"
 #include "games/labyrinth/level_check.h"
 #include "games/manifest.h"
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
-#include "launcher/games.h"
 
 namespace {
 
@@ -474,10 +474,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  for (const games::Manifest& game : launcher::kGames)
+  games::ForEachChecked(games::kGames, [&](const games::Manifest& game) {
     games::ForEachFile(game, [&](const games::DataFiles& files, int number) {
       CheckFile(files, number, solve ? solve_seconds : 0);
     });
+  });
 
   if (g_problems == 0) {
     std::printf("%s: all well\n", dir);

@@ -1,13 +1,17 @@
 // The LuMaNo launcher: the main menu, the farewell, and the program-wide variables.
 #pragma once
 
-// The last menu choice, and the tic-tac-toe signs of player 1 and player 2.
+#include <span>
+
+#include "games/games.h"
+
+// The last menu choice (the tic-tac-toe signs are the game's: games/tictactoe/tictactoe.h).
 extern char C;
-extern char A;
-extern char B;
 
 // Runs the menu loop until the farewell; returns when the program is to end with status 0.
 void LUMANO();
+// The same menu loop for another list of games (a test's).
+void MenuLoop(std::span<const games::Game> games);
 
 // The whole program once the console is installed: the launcher until the farewell, which stays
 // on the terminal, or until a failure, whose report is printed once the terminal is restored.
