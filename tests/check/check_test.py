@@ -9,7 +9,12 @@ import subprocess
 import sys
 import tempfile
 
+from lumano_menu import MENU
+
 failures = []
+# The folders of the games but Sokoban, in the checker's order (the game list's; Sokoban's levels,
+# which the solver proves, come last).
+OTHER_FOLDERS = [folder for folder in MENU.folders() if folder != "sokoban"]
 
 
 def expect(condition, what):
@@ -183,13 +188,11 @@ def broken_sokoban(check, data, tmp):
         25: (blank_first(*("".join(row) for row in room)),
              [re.compile(r"not proven solvable: the solver stopped after \d+ positions")]),
     }
-    want = [
-        "Krizickruzic: the folder is missing (the game would stop with runtime error 3)",
-        "vjesalo: not a folder (the game would stop with runtime error 3)",
-        "labirint: the folder is missing (the game would stop with runtime error 3)",
-        # Sokoban too writes a help line whole.
-        "sokoban/help.txt:1: line of 300 characters wraps; at most 79",
-    ]
+    want = ["%s: %s (the game would stop with runtime error 3)"
+            % (folder, "not a folder" if folder == "vjesalo" else "the folder is missing")
+            for folder in OTHER_FOLDERS]
+    # Sokoban too writes a help line whole.
+    want.append("sokoban/help.txt:1: line of 300 characters wraps; at most 79")
     for n in range(1, 26):
         text, lines = cases.get(n, (one_push, []))
         name = "sokoban/lvl%d.txt" % n
@@ -225,7 +228,7 @@ def broken_sokoban(check, data, tmp):
     write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
     shutil.rmtree(os.path.join(d, "vjesalo"), ignore_errors=True)
     os.remove(os.path.join(d, "vjesalo"))
-    for folder in ("Krizickruzic", "vjesalo", "labirint"):
+    for folder in OTHER_FOLDERS:
         shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
     code, out, _ = run(check, "--solve-seconds", "20", d, timeout=120)
     expect(code == 0, "a large open room: status %d, %r" % (code, out))

@@ -68,8 +68,7 @@ def one(lumano, data_dir, size, geometry, room):
         check(screen_focus(screen) != window, "%s: the window took the keyboard focus" % what)
         gr.lose_round(s)
         gr.leave_hangman(s)
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        gr.choose_exit(s)
 
 
 def screen_focus(screen):

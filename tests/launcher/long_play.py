@@ -11,6 +11,7 @@ import time
 
 import pyte
 
+from lumano_menu import MENU
 from lumano_tmux import Failure
 
 COLS, ROWS = 80, 25
@@ -189,7 +190,7 @@ class Lumano:
 # -- places the program can be in ----------------------------------------------------------------
 
 def at_launcher(game):
-    return game.shows("Koju igru zelite?") and game.screen.cursor() == (46, 19)
+    return game.shows("Koju igru zelite?") and game.screen.cursor() == MENU.prompt
 
 
 def sync_line(game, prompt):
@@ -388,7 +389,7 @@ def main():
             run()
             measure(name)
             print("  %.1f s" % (time.monotonic() - t))
-        game.send("5\r")
+        game.send(MENU.exit + "\r")
         end = time.monotonic() + 10
         while game.status is None and time.monotonic() < end:
             game.pump(0.1)
