@@ -119,8 +119,18 @@ def test(lumano, data_dir):
         s.send_line(MENU.choice("Labirint"))
         check(s.wait_exit() == 3, "a missing data folder is runtime error 3")
         text = s.text()
-        check(re.search(r"^Runtime error 3 at \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n",
-                        text + "\n", re.M), "the runtime error report:\n" + text)
+        report = re.search(r"^Runtime error 3 at (\$[0-9A-F]{8})\n  (\$[0-9A-F]{8})\n  (\$[0-9A-F]{8})\n",
+                           text + "\n", re.M)
+        check(report, "the runtime error report:\n" + text)
+        # scripts/where maps the places back: the help file's opening in Labirint, the routines.
+        where = subprocess.run([os.path.join(ROOT, "scripts", "where"), *report.groups()],
+                               stdout=subprocess.PIPE, text=True)
+        places = [line.split(" ", 1)[1] for line in where.stdout.splitlines()]
+        check(where.returncode == 0 and len(places) == 3
+              and re.fullmatch(r"games/labyrinth/labyrinth\.cpp:\d+:\d+ Reset", places[0])
+              and places[1].startswith("routine LABIRINT (games/labyrinth/labyrinth.cpp:")
+              and places[2].startswith("routine LUMANO (launcher/launcher.cpp:"),
+              "scripts/where %s:\n%s" % (" ".join(report.groups()), where.stdout))
 
     # Ctrl-C and SIGTERM leave the terminal as it was, with 128 + the signal's number.
     sane_terminal_after(lumano, data_dir, lambda s: s.send_keys("C-c"), 130)
