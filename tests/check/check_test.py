@@ -306,7 +306,9 @@ def command_lines(check, data):
 
 def conventions(check, data, tmp):
     """--help and --version print and end with status 0 whatever follows; with no folder the
-    check is of the working directory when no game is installed where the build says."""
+    check is of the checkout's data beside the build folder, from any working directory, and of
+    the working directory for a copy of the program with no data beside it when no game is
+    installed where the build says."""
     for args in (["--help"], ["-h"], ["--version"], ["--version", "--frobnicate"]):
         code, out, err = run(check, *args, timeout=30)
         expect(code == 0 and out and err == "", "%s: status %d, %r, %r" % (args, code, out, err))
@@ -315,14 +317,22 @@ def conventions(check, data, tmp):
     _, out, _ = run(check, "--help", timeout=30)
     expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n"),
            "--help: %r" % out)
-    installed = re.search(r"by default the installed game's, (\S+), when", out.replace("\n", " "))
+    installed = re.search(r"installed game's, (\S+), when", out.replace("\n", " "))
     expect(installed is not None, "--help names the installed folder: %r" % out)
-    if installed and not os.path.isdir(installed.group(1)):
-        here = os.path.join(tmp, "here")
-        shutil.copytree(data, here)
-        out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=here, text=True,
+    here = os.path.join(tmp, "here")
+    shutil.copytree(data, here)
+    if os.path.samefile(os.path.join(os.path.dirname(os.path.abspath(check)), "..", "data"), data):
+        out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=tmp, text=True,
                              stdout=subprocess.PIPE, timeout=60).stdout
-        expect(out == ".: all well\n", "no folder, none installed: %r" % out)
+        expect(out == os.path.realpath(data) + ": all well\n", "no folder, in a build folder of "
+               "the checkout: %r" % out)
+    if installed and not os.path.isdir(installed.group(1)):
+        alone = os.path.join(tmp, "alone", "bin")
+        os.makedirs(alone)
+        shutil.copy(check, alone)
+        out = subprocess.run([os.path.join(alone, os.path.basename(check)), "--no-solve"],
+                             cwd=here, text=True, stdout=subprocess.PIPE, timeout=60).stdout
+        expect(out == ".: all well\n", "no folder, none beside it, none installed: %r" % out)
 
 
 def random_files(check, data, tmp):
