@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/output.h"
 #include "console/failure.h"
 #include "console/textfile.h"
 #include "games/games.h"
@@ -460,6 +461,7 @@ bool ParseSeconds(const char* text, double& seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::WatchOutput("lumano-check");
   double solve_seconds = 20;
   bool solve = true, seconds_given = false;
   const char* dir = nullptr;

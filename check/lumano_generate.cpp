@@ -5,17 +5,25 @@
 //   lumano-generate [--width W] [--height H] [--rooms R] [--boxes B] [--min-pushes P]
 //                   [--max-run N] [--pulls N] [--tries T] [--max-nodes N] [--trap-nodes N]
 //                   [--trim PERCENT] [--seconds S] SEED > lvl.txt
-//   lumano-generate --measure lvl.txt
+//   lumano-generate [--max-nodes N] [--trap-nodes N] [--seconds S] --measure lvl.txt
 //
 // Status 0 with a level (or a solved level measured), 1 when no try gave one (or the time ran
-// out, or the measured level is not solved), 2 for a wrong command line.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
+// out, or the file measured is no level or is not solved), 2 for a wrong command line or a
+// file that cannot be read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check/output.h"
 #include "games/grid/level_check.h"
 #include "games/sokoban/generator.h"
+#include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
 
 namespace {
@@ -28,26 +36,94 @@ std::string Describe(const sokoban::Figures& f) {
          (f.undecided > 0 ? " (" + std::to_string(f.undecided) + " pushes left undecided)" : "");
 }
 
-int MeasureFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "lumano-generate: %s cannot be read\n", path.c_str());
+// A level file is at most 23 rows of 79 characters: anything much larger is no level, and is not
+// read whole.
+constexpr std::size_t kMostLevelBytes = 64 * 1024;
+
+// Reads a level file into `text`; on a failure says why on standard error and returns false. Only
+// a plain file is opened, and without blocking, so a pipe or a device never holds it up.
+bool ReadLevelFile(const std::string& path, std::string& text) {
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "lumano-generate: %s %s\n", path.c_str(), why.c_str());
+    return false;
+  };
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return refuse(std::string("cannot be read: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refuse("is a folder, not a level file");
+  if (!S_ISREG(st.st_mode)) return refuse("is not a plain file (a pipe or a device)");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return refuse(std::string("cannot be read: ") + std::strerror(errno));
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int err = errno;
+      close(fd);
+      return refuse(std::string("cannot be read: ") + std::strerror(err));
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > kMostLevelBytes) break;
+  }
+  close(fd);
+  return true;
+}
+
+// Status 0 with the figures, 1 when the file is no level or it is not solved, 2 when it cannot be
+// read.
+int MeasureFile(const generator::Options& options) {
+  const std::string& path = options.measure;
+  std::string text;
+  if (!ReadLevelFile(path, text)) return 2;
+  if (text.size() > kMostLevelBytes) {
+    std::fprintf(stderr, "lumano-generate: %s is no Sokoban level: larger than %zu KiB\n",
+                 path.c_str(), kMostLevelBytes / 1024);
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const sokoban::Board board = sokoban::BoardFromRows(grid::SplitRows(text));
-  const sokoban::Figures figures = sokoban::Measure(board);
-  if (figures.solve.status != sokoban::SolveStatus::kSolved) {
-    std::printf("%s: not solved (%zu positions)\n", path.c_str(), figures.solve.nodes);
+  const std::vector<std::string> rows = grid::SplitRows(text);
+  const std::vector<grid::LevelProblem> problems = sokoban::CheckLevel(rows);
+  if (!problems.empty()) {
+    const grid::LevelProblem& first = problems.front();
+    std::string more;
+    if (problems.size() > 1)
+      more = " (and " + grid::Count(problems.size() - 1, "more problem", "more problems") +
+             ": lumano-check names them all)";
+    std::fprintf(stderr, "lumano-generate: %s is no Sokoban level: %s%s%s\n", path.c_str(),
+                 first.row > 0 ? ("line " + std::to_string(first.row) + ": ").c_str() : "",
+                 first.what.c_str(), more.c_str());
     return 1;
   }
-  std::printf("%s: %s\n", path.c_str(), Describe(figures).c_str());
-  return 0;
+  sokoban::MeasureLimits limits;
+  limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
+  limits.solve.max_seconds = options.seconds;
+  limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
+  const sokoban::Figures figures = sokoban::Measure(sokoban::BoardFromRows(rows), limits);
+  switch (figures.solve.status) {
+    case sokoban::SolveStatus::kSolved:
+      std::printf("%s: %s\n", path.c_str(), Describe(figures).c_str());
+      return 0;
+    case sokoban::SolveStatus::kNoSolution:
+      std::printf("%s: cannot be solved: every one of its %zu positions was searched\n",
+                  path.c_str(), figures.solve.nodes);
+      return 1;
+    case sokoban::SolveStatus::kNotProven:
+      break;
+  }
+  if (figures.solve.nodes >= limits.solve.max_nodes)
+    std::printf("%s: not proven: the limit of %zu positions was reached\n", path.c_str(),
+                limits.solve.max_nodes);
+  else
+    std::printf("%s: not proven: the limit of %d seconds was reached (%zu positions)\n",
+                path.c_str(), options.seconds, figures.solve.nodes);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::WatchOutput("lumano-generate");
   generator::Options options;
   std::string error;
   switch (generator::ParseArguments(argc, argv, options, error)) {
@@ -55,7 +131,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", generator::Usage().c_str());
       return 0;
     case generator::Command::kMeasure:
-      return MeasureFile(options.measure);
+      return MeasureFile(options);
     case generator::Command::kWrong:
       std::fprintf(stderr, "lumano-generate: %s\n%s\n", error.c_str(), generator::Usage().c_str());
       return 2;

@@ -14,6 +14,11 @@ namespace {
 constexpr char kBackgroundQuery[] = "\033]11;?\033\\";
 // The games' screens are 80 x 25.
 constexpr int kRows = 25, kCols = 80;
+// Keys held for the game at the most: far beyond typing speed, so only a paste or a flood meets
+// it, and its excess is dropped rather than held (and replayed for minutes) without bound.
+constexpr std::size_t kMaxPendingKeys = 4096;
+// Reads of what waits on the input between two keys, at the most (256 bytes each).
+constexpr int kMaxWaitingReads = 64;
 
 }  // namespace
 
@@ -46,6 +51,7 @@ void BackendCore::Present(const Window& w) {
 KeyEvent BackendCore::NextKey() {
   for (;;) {
     if (!keys_.empty()) {
+      TakeWaiting();
       KeyEvent key = keys_.front();
       keys_.pop_front();
       return key;
@@ -126,16 +132,32 @@ bool BackendCore::ReadInput(bool fail) {
   return true;
 }
 
+void BackendCore::TakeWaiting() {
+  for (int reads = 0; reads < kMaxWaitingReads && !input_ended_; ++reads) {
+    if (!Waiting()) return;
+    if (!ReadInput(false)) {
+      input_ended_ = true;
+      return;
+    }
+    Decode(true);
+  }
+}
+
 void BackendCore::Decode(bool more_may_follow) {
   Heard heard;
   stream_.Decode(more_may_follow, heard);
   if (!stream_.Undecided()) escape_deadline_ = 0;
-  keys_.insert(keys_.end(), heard.keys.begin(), heard.keys.end());
+  for (KeyEvent key : heard.keys) Queue(key);
   for (const std::string& colour : heard.backgrounds) {
     awaiting_background_ = false;
     Shade shade = ColourShade(colour);
     if (shade != Shade::kUnknown) SetOnBlack(shade == Shade::kLight);
   }
+}
+
+void BackendCore::Queue(KeyEvent key) {
+  if (keys_.size() >= kMaxPendingKeys) keys_.pop_front();
+  keys_.push_back(key);
 }
 
 void BackendCore::SetOnBlack(bool on_black) {

@@ -22,7 +22,7 @@ class BackendCore : public Backend {
   int Rows() const final { return rows_; }
   void Present(const Window& w) final;
   KeyEvent NextKey() final;
-  void PushKey(KeyEvent key) final { keys_.push_back(key); }
+  void PushKey(KeyEvent key) final { Queue(key); }
   void Sleep(int ms) final;
 
  protected:
@@ -36,9 +36,11 @@ class BackendCore : public Backend {
   // reaches `deadline` (0: no deadline). kSignal and kHook wake the wait early for Attend and the
   // idle hook; the core then sleeps again.
   virtual Woke Doze(bool input, std::uint64_t deadline) = 0;
-  // Reads typed bytes that are there (Doze said so) into `buffer`: how many, 0 when none came
-  // after all, -1 when the input has ended and nothing more can come.
+  // Reads typed bytes that are there (Doze or Waiting said so) into `buffer`: how many, 0 when
+  // none came after all, -1 when the input has ended and nothing more can come.
   virtual int Read(char* buffer, int capacity) = 0;
+  // Whether typed bytes (or the input's end) can be read at once, without waiting.
+  virtual bool Waiting() = 0;
   // Acts on what happened outside the program (signals noted), before each frame and each sleep.
   virtual void Attend() {}
 
@@ -64,8 +66,15 @@ class BackendCore : public Backend {
   // Reads what has been typed onto the key stream. Returns false, or with `fail` ends the
   // program, when the input has ended.
   bool ReadInput(bool fail = true);
+  // Reads what waits on the input now, without waiting, while keys are still queued: a paste or
+  // a flood is taken in as fast as it comes and its keys past the cap are dropped, rather than
+  // left in the terminal to be played one by one for minutes. The input's end is left for the
+  // read that finds the queue empty.
+  void TakeWaiting();
   // Takes the decided sequences off the stream: their keys queue up, a background answer acts.
   void Decode(bool more_may_follow);
+  // The oldest key goes when the queue is full: a key typed after a flood still counts.
+  void Queue(KeyEvent key);
   // The games' colours are made for black: on a light terminal every cell is drawn on black.
   void SetOnBlack(bool on_black);
 

@@ -213,7 +213,7 @@ std::string ReadText(Where where) {
   return text;
 }
 
-std::int32_t ReadInt(Where where) {
+bool TryReadInt(std::int32_t& value, Where where) {
   Site site(where);
   State& s = S();
   auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
@@ -228,10 +228,17 @@ std::int32_t ReadInt(Where where) {
   // from_chars takes a '-' but no '+'; drop a leading '+' only when a digit follows, so that a
   // second sign ("+-5") is no number either.
   if (word.size() > 1 && word[0] == '+' && word[1] >= '0' && word[1] <= '9') word.remove_prefix(1);
+  std::int32_t number = 0;
+  auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), number);
+  if (word.empty() || err != std::errc() || end != word.data() + word.size()) return false;
+  value = number;
+  return true;
+}
+
+std::int32_t ReadInt(Where where) {
+  Site site(where);
   std::int32_t value = 0;
-  auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (word.empty() || err != std::errc() || end != word.data() + word.size())
-    Fail(kInvalidNumber, "ReadInt");
+  if (!TryReadInt(value)) Fail(kInvalidNumber, "ReadInt");
   return value;
 }
 

@@ -58,6 +58,9 @@ char ReadChar(Where where = Where::current());
 std::string ReadText(Where where = Where::current());
 // Skips blanks and empty lines; not a 32-bit number with at most one sign: runtime error 106.
 std::int32_t ReadInt(Where where = Where::current());
+// The same word read as ReadInt reads it, but a word that is no number is taken and gives false,
+// for a prompt that asks again rather than end the program.
+bool TryReadInt(std::int32_t& value, Where where = Where::current());
 // Drops the rest of the current line, reading one if none is pending.
 void ReadLn(Where where = Where::current());
 // The common answer read: the first character of a fresh line, the rest dropped (13 if empty).

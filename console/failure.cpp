@@ -60,12 +60,27 @@ Routine::~Routine() {
   Active().pop_back();
 }
 
-void Fail(int code, std::string_view operation, Where where) {
+namespace {
+RuntimeError Error(int code, std::string_view operation, const Where& where) {
   RuntimeError error{code, 0, {}};
   const auto& active = Active();
   error.routines.assign(active.rbegin(), active.rend());
   const OpenSite& site = Outermost();
   error.place = Location(site.open ? site.where : where, operation);
+  return error;
+}
+}  // namespace
+
+void Fail(int code, std::string_view operation, Where where) {
+  throw Error(code, operation, where);
+}
+
+void FailOnFile(int code, std::string_view operation, std::string_view file, FileFault fault,
+                int os_error, Where where) {
+  RuntimeError error = Error(code, operation, where);
+  error.file = file;
+  error.fault = fault;
+  error.os_error = os_error;
   throw error;
 }
 

@@ -19,12 +19,28 @@ enum ErrorCode : int {
   kInvalidNumber = 106  // a typed line that is not a whole number where one is read
 };
 
+// What was wrong with the data file whose opening or reading failed, for a line that tells the
+// player which file it is and what to do.
+enum class FileFault {
+  kNone,         // the failure was not a data file's
+  kMissing,      // no such file in its folder
+  kNoFolder,     // its folder is missing (or is no folder)
+  kDenied,       // no permission to read it
+  kFolder,       // a folder stands in its place
+  kNotPlain,     // a pipe, a device or a link to one: no plain file
+  kTooManyOpen,  // the process or the system has too many files open
+  kUnreadable,   // any other failure to open or read it (`os_error` says which)
+};
+
 // Thrown by Fail and caught only by the program's main routine (or a test), which restores the
 // terminal, prints the report and exits with `code`.
 struct RuntimeError {
   int code;
   std::uint32_t place;                  // where the failing operation was called
   std::vector<std::uint32_t> routines;  // active routines, innermost first
+  std::string file = {};                // the data file that failed, "labirint/lvl3.txt"
+  FileFault fault = FileFault::kNone;
+  int os_error = 0;  // the system's error number, for kUnreadable
 };
 
 // Where an operation that can fail was called from. Each such operation takes it as a default
@@ -34,6 +50,9 @@ using Where = std::source_location;
 // Ends the program by the failure rule. The place is the operation that failed (`operation`) at
 // the outermost open Site, or at `where` when none is open.
 [[noreturn]] void Fail(int code, std::string_view operation, Where where = Where::current());
+// The same for a data file (its path below the data folder) and what was wrong with it.
+[[noreturn]] void FailOnFile(int code, std::string_view operation, std::string_view file,
+                             FileFault fault, int os_error = 0, Where where = Where::current());
 
 // The place a console or file operation was called from. Each such operation takes its caller's
 // location as a default argument and holds a Site while it runs, so a fault found deep inside the

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -117,6 +118,11 @@ class TerminalBackend final : public BackendCore {
   }
 
   Woke Doze(bool input, std::uint64_t deadline) override { return SleepUntil(input, deadline); }
+
+  bool Waiting() override {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    return poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR));
+  }
 
   int Read(char* buffer, int capacity) override {
     ssize_t got = read(STDIN_FILENO, buffer, static_cast<std::size_t>(capacity));

@@ -12,28 +12,46 @@
 namespace con {
 namespace {
 
-int OpenError(const std::string& path, int err) {
+struct OpenFault {
+  int code;
+  FileFault fault;
+};
+
+OpenFault OpenError(const std::string& path, int err) {
   switch (err) {
     case ENOENT: {
       // A missing directory is its own error: look at the folder part of the path.
       auto slash = path.rfind('/');
-      if (slash == std::string::npos) return kFileNotFound;
+      if (slash == std::string::npos || slash == 0) return {kFileNotFound, FileFault::kMissing};
       struct stat st;
       std::string dir = path.substr(0, slash);
-      if (dir.empty()) return kFileNotFound;
-      return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kFileNotFound : kPathNotFound;
+      if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return {kFileNotFound, FileFault::kMissing};
+      return {kPathNotFound, FileFault::kNoFolder};
     }
     case ENOTDIR:
+      return {kPathNotFound, FileFault::kNoFolder};
     case ENAMETOOLONG:
     case ELOOP:
-      return kPathNotFound;
+      return {kPathNotFound, FileFault::kUnreadable};
     case EACCES:
     case EPERM:
+      return {kAccessDenied, FileFault::kDenied};
     case EISDIR:
-      return kAccessDenied;
+      return {kAccessDenied, FileFault::kFolder};
+    case EMFILE:
+    case ENFILE:
+      return {kReadFault, FileFault::kTooManyOpen};
     default:
-      return kReadFault;
+      return {kReadFault, FileFault::kUnreadable};
   }
+}
+
+// Only a plain file is read: a folder, a pipe or a device (or a link to one) would be waited on
+// for ever, or read without end.
+FileFault NotPlain(mode_t mode) {
+  if (S_ISREG(mode)) return FileFault::kNone;
+  return S_ISDIR(mode) ? FileFault::kFolder : FileFault::kNotPlain;
 }
 
 }  // namespace
@@ -45,18 +63,26 @@ std::string NativePath(std::string_view data_path) {
   return path;
 }
 
-TextFile::TextFile(std::string_view data_path, Where where) {
+TextFile::TextFile(std::string_view data_path, Where where) : path_(NativePath(data_path)) {
   Site site(where);
-  std::string path = NativePath(data_path);
-  do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) Fail(OpenError(path, errno), "Reset");
+  // Looked at before it is opened, so that not even the opening of a device or a pipe can block
+  // or act; opened without blocking and looked at again, for what may have come in between.
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (stat(path_.c_str(), &st) == 0 && NotPlain(st.st_mode) != FileFault::kNone)
+    FailOnFile(kAccessDenied, "Reset", path_, NotPlain(st.st_mode));
+  do {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    int err = errno;
+    OpenFault fault = OpenError(path_, err);
+    FailOnFile(fault.code, "Reset", path_, fault.fault, err);
+  }
+  FileFault fault = fstat(fd_, &st) != 0 ? FileFault::kUnreadable : NotPlain(st.st_mode);
+  if (fault != FileFault::kNone) {
     ::close(fd_);
     fd_ = -1;
-    Fail(kAccessDenied, "Reset");
+    FailOnFile(kAccessDenied, "Reset", path_, fault);
   }
 }
 
@@ -71,7 +97,11 @@ int TextFile::Peek() {
   do {
     got = ::read(fd_, buffer_, sizeof buffer_);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) Fail(errno == EISDIR ? kAccessDenied : kReadFault, "Read");
+  if (got < 0) {
+    int err = errno;
+    if (err == EISDIR) FailOnFile(kAccessDenied, "Read", path_, FileFault::kFolder);
+    FailOnFile(kReadFault, "Read", path_, FileFault::kUnreadable, err);
+  }
   pos_ = 0;
   size_ = static_cast<std::size_t>(got);
   if (got == 0) {

@@ -12,7 +12,9 @@ namespace con {
 std::string NativePath(std::string_view data_path);
 
 // A text file open for reading. Every failure ends the program by the failure rule: 2 for a
-// missing file, 3 for a missing directory, 5 for access denied, 100 for a failed read.
+// missing file, 3 for a missing directory, 5 for access denied (also a folder, a pipe or a
+// device in the file's place: only a plain file is read), 100 for a failed read; the error
+// names the file and what was wrong with it.
 class TextFile {
  public:
   // Every operation that can fail takes its caller's location, as the console's do.
@@ -39,6 +41,7 @@ class TextFile {
   int Peek();  // the next byte, or -1 at the end
   void Next() { ++pos_; }
 
+  std::string path_;
   int fd_ = -1;
   char buffer_[4096];
   std::size_t pos_ = 0, size_ = 0;

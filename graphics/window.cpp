@@ -100,6 +100,8 @@ void ReapEnded() {
 void End() {
   State& s = S();
   if (s.pid < 0) return;
+  // Its process group with it: whatever it started (a library's helper) goes too.
+  kill(-s.pid, SIGKILL);
   kill(s.pid, SIGKILL);
   bool gone = false;
   if (s.pidfd >= 0) {
@@ -154,6 +156,20 @@ bool Start() {
   s.picture = new (mapped) wire::Picture;
   s.picture->changed.store(wire::kNothing);
 
+  // Its environment is the game's, but for the session bus: where there is none, SDL (through
+  // libdbus) would start one of its own (dbus-launch and a dbus-daemon), which outlives the game,
+  // and on a display that never answers hangs there. An address that is no address ends that at
+  // once; a session that has a bus keeps it.
+  std::vector<char*> env;
+  static char no_bus[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  for (char** var = environ; *var; ++var) {
+    if (!(bus && *bus) && std::strncmp(*var, "DBUS_SESSION_BUS_ADDRESS=", 25) == 0) continue;
+    env.push_back(*var);
+  }
+  if (!(bus && *bus)) env.push_back(no_bus);
+  env.push_back(nullptr);
+
   // Started by fork and exec rather than posix_spawn: that waits until the new process has run
   // as far as its exec, which on a loaded machine can take milliseconds; a fork returns at once.
   // A file that is missing or cannot be run is not even tried.
@@ -180,7 +196,7 @@ bool Start() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setpgid(0, 0);
-    execve(path.c_str(), argv, environ);
+    execve(path.c_str(), argv, env.data());
     _exit(127);
   }
   close(pair[1]);

@@ -13,6 +13,15 @@ void LUMANO();
 // The same menu loop for another list of games (a test's).
 void MenuLoop(std::span<const games::Game> games);
 
+#include <string>
+
+#include "console/failure.h"
+
+// The line printed before a failure's report when a data file failed: which file, what was wrong
+// with it and what to do; "" for any other failure. A working directory with none of the games'
+// data folders is named as the wrong folder to start from.
+std::string FileNote(const con::RuntimeError& error);
+
 // The whole program once the console is installed: the launcher until the farewell, which stays
 // on the terminal, or until a failure, whose report is printed once the terminal is restored.
 // Takes the window and the console down either way and gives the exit status.

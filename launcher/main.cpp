@@ -1,4 +1,5 @@
 // The lumano program: takes over the terminal, runs the launcher, and ends by the failure rule.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,7 +38,12 @@ bool AnswerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerCommandLine(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+  if (AnswerCommandLine(argc, argv)) {
+    // A full disk or a closed pipe is said, not passed over with a status alone.
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "lumano: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
   std::string why;
   auto terminal = con::OpenTerminal(why);
   if (!terminal) {

@@ -5,7 +5,7 @@
 BUILD_PACKAGES="g++ cmake make pkg-config libncurses-dev libsdl2-dev libsdl2-gfx-dev libx11-dev
 librsvg2-bin fonts-dejavu-core"
 PLAY_PACKAGES="libgtest-dev"
-TEST_PACKAGES="libgtest-dev tmux python3 python3-pyte procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm weston
+TEST_PACKAGES="libgtest-dev tmux python3 python3-pyte procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm weston dbus-x11
 clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream locales strace"
 PACKAGE_PACKAGES="build-essential dpkg-dev debhelper"
 

@@ -94,12 +94,16 @@ class WebBackend final : public con::BackendCore {
     return taken_ > 0 ? con::Woke::kInput : con::Woke::kDeadline;
   }
 
+  // What a wait took, else what the page has queued (taken at once).
   int Read(char* buffer, int capacity) override {
+    if (taken_ == 0) return lumano_input_queued() != 0 ? lumano_wait_input(buffer, capacity, 0) : 0;
     int got = std::min(taken_, capacity);
     std::memcpy(buffer, taken_bytes_, static_cast<std::size_t>(got));
     taken_ = 0;
     return got;
   }
+
+  bool Waiting() override { return taken_ > 0 || lumano_input_queued() != 0; }
 
   char taken_bytes_[256];
   int taken_ = 0;

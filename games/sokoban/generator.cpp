@@ -371,7 +371,9 @@ std::string Usage() {
   for (const Bound& b : Bounds())
     usage += " [" + std::string(b.name) + " " + std::to_string(b.low) + "-" +
              std::to_string(b.high) + "]";
-  return usage + " SEED\n       lumano-generate --measure FILE\n       lumano-generate --help";
+  return usage +
+         " SEED\n       lumano-generate [--max-nodes N] [--trap-nodes N] [--seconds S] --measure "
+         "FILE\n       lumano-generate --help";
 }
 
 int MostBoxes(int width, int height) {
@@ -379,21 +381,40 @@ int MostBoxes(int width, int height) {
 }
 
 Command ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
-  if (argc == 3 && std::string(argv[1]) == "--measure") {
-    options.measure = argv[2];
-    return Command::kMeasure;
+  const bool measure = std::find_if(argv + 1, argv + argc, [](const char* a) {
+                         return std::string(a) == "--measure";
+                       }) != argv + argc;
+  // A measure has no time bound of its own unless one is given, and the bounds of the figures
+  // the README gives for the shipped levels.
+  if (measure) {
+    const sokoban::MeasureLimits figures_limits;
+    options.seconds = 0;
+    options.max_nodes = static_cast<int>(figures_limits.solve.max_nodes);
+    options.trap_nodes = static_cast<int>(figures_limits.trap_nodes);
   }
   bool seeded = false;
   std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") return Command::kHelp;
+    if (arg == "--measure") {
+      if (!options.measure.empty() || i + 1 >= argc) {
+        error = "--measure takes one level file";
+        return Command::kWrong;
+      }
+      options.measure = argv[++i];
+      continue;
+    }
     if (arg.size() > 1 && arg[0] == '-') {
       const auto bound = std::find_if(Bounds().begin(), Bounds().end(),
                                       [&](const Bound& b) { return arg == b.name; });
       if (bound == Bounds().end()) {
-        error = arg == "--measure" ? "--measure takes one level file and nothing else"
-                                   : "unknown option " + arg;
+        error = "unknown option " + arg;
+        return Command::kWrong;
+      }
+      if (measure && bound->field != &Options::max_nodes && bound->field != &Options::trap_nodes &&
+          bound->field != &Options::seconds) {
+        error = "--measure takes --max-nodes, --trap-nodes and --seconds, not " + arg;
         return Command::kWrong;
       }
       if (std::find(given.begin(), given.end(), arg) != given.end()) {
@@ -413,6 +434,9 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
         return Command::kWrong;
       }
       options.*(bound->field) = static_cast<int>(value);
+    } else if (measure) {
+      error = "--measure takes one level file and nothing else, not \"" + arg + "\"";
+      return Command::kWrong;
     } else {
       std::uint64_t value = 0;
       if (seeded || !WholeNumber(argv[i], 0xFFFFFFFFu, value)) {
@@ -423,6 +447,7 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
       seeded = true;
     }
   }
+  if (measure) return Command::kMeasure;
   if (!seeded) {
     error = "the seed is missing: a whole number from 0 to 4294967295";
     return Command::kWrong;

@@ -39,7 +39,8 @@ struct Bound {
 const std::vector<Bound>& Bounds();
 
 enum class Command { kGenerate, kMeasure, kHelp, kWrong };
-// Reads "[--width W] [--height H] ... SEED", "--measure FILE" or "-h"/"--help". On a fault
+// Reads "[--width W] [--height H] ... SEED", "[--max-nodes N] [--trap-nodes N] [--seconds S]
+// --measure FILE" (no time bound unless --seconds is given) or "-h"/"--help". On a fault
 // (an unknown or repeated option, a value out of range, no seed or two, more boxes than the
 // map has room for) returns kWrong with one line in `error`.
 Command ParseArguments(int argc, const char* const* argv, Options& options, std::string& error);

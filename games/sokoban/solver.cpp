@@ -567,6 +567,12 @@ grid::Cell BoardCell(const Level& lv, Cell cell) {
 }  // namespace
 
 Figures Measure(const Board& board, const MeasureLimits& limits) {
+  // A time bound is the whole measure's: the probes for traps get what the solve left of it.
+  const auto started = std::chrono::steady_clock::now();
+  auto time_left = [&] {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    return limits.solve.max_seconds - spent.count();
+  };
   Figures figures;
   Player player;
   if (!FindPlayer(board, player)) {
@@ -603,6 +609,13 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
                   });
     for (const Tried& child : children) {
       SolveStatus status = SolveStatus::kNoSolution;
+      if (limits.solve.max_seconds > 0) {
+        probe_limits.max_seconds = time_left();
+        if (probe_limits.max_seconds <= 0) {
+          ++figures.undecided;
+          continue;
+        }
+      }
       if (expand.Hopeful(child.boxes) && !hopeless.Contains(child.boxes.data(), child.norm)) {
         Search probe(lv, probe_limits);
         probe.ShareHopeless(&hopeless);

@@ -61,7 +61,9 @@ struct MeasureLimits {
   std::size_t trap_nodes = 200'000;  // for each position a push leads into
 };
 
-// Solves the level and, when solved, measures it; the figures past `solve` are 0 otherwise.
+// Solves the level and, when solved, measures it; the figures past `solve` are 0 otherwise. A
+// time bound (`solve.max_seconds`) bounds the whole measure: pushes whose probe it cut short are
+// counted as undecided.
 Figures Measure(const Board& board, const MeasureLimits& limits = {});
 
 // A cause that makes the level hopeless from the start and has a place, for the level's author:

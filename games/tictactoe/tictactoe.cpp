@@ -31,9 +31,12 @@ void Turn(Player& mover, const Player& other, int& moves) {
     con::WriteLn();
     con::TextColor(mover.prompt_colour);
     con::Write(mover.prompt, mover.prompt_width);
-    std::int32_t cell = con::ReadInt();
+    // A typo (a letter, "5x", a number past 32 bits) is asked again as a number out of range is,
+    // rather than end the program and lose the match.
+    std::int32_t cell = 0;
+    bool number = con::TryReadInt(cell);
     con::ReadLn();
-    if (cell < 1 || cell > 9) continue;
+    if (!number || cell < 1 || cell > 9) continue;
     if ((mover.cells | other.cells) & tictactoe::Bit(cell)) {
       con::TextColor(15);
       con::WriteLn();

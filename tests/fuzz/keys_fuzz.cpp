@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     else
       LUMANO();
   } catch (const con::RuntimeError& error) {
-    // The keys running out (100) and a typed non-number (106) are the ordinary ends here.
-    if (error.code != con::kReadFault && error.code != con::kInvalidNumber) {
+    // The keys running out (100) is the only ordinary end here: a typo asks again.
+    if (error.code != con::kReadFault) {
       std::fprintf(stderr, "runtime error %d\n", error.code);
       std::abort();
     }

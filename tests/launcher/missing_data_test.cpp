@@ -1,7 +1,9 @@
-// Every place a game opens a data file: the file missing, its folder missing, or a folder in its
-// place (unreadable) ends the program with 2, 3 or 5, played from the launcher as a player would.
+// Every place a game opens a data file: the file missing, its folder missing, a folder, a pipe or
+// a link to a device in its place ends the program with 2, 3 or 5 and a line that names the file,
+// played from the launcher as a player would.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,9 +102,17 @@ class MissingDataTest : public ::testing::Test {
     fs::path file = data / place.files->Name(place.number);
     if (how == "file") fs::remove(file);
     if (how == "folder") fs::remove_all(file.parent_path());
-    if (how == "unreadable") {
+    if (how == "a folder") {
       fs::remove(file);
       fs::create_directory(file);
+    }
+    if (how == "a pipe") {
+      fs::remove(file);
+      EXPECT_EQ(mkfifo(file.c_str(), 0644), 0);
+    }
+    if (how == "a device") {
+      fs::remove(file);
+      fs::create_symlink("/dev/zero", file);
     }
     fs::current_path(data);
     con::ScriptBackend& script = con::InstallScript(80, 25);
@@ -114,24 +124,40 @@ class MissingDataTest : public ::testing::Test {
     } catch (const con::RuntimeError& error) {
       failure = error;
     }
+    note = FileNote(failure);  // in the folder the program was started from
     fs::current_path(old);
     return failure;
   }
   fs::path root, old;
+  std::string note;  // the line before the last failure's report
 };
 
 // The report's place tells the steps that open files apart: one value per step, whichever of its
-// files is missing or unreadable, and a different one for every other step.
+// files is missing or unreadable, and a different one for every other step. The line before the
+// report names the file and what is wrong with it.
 TEST_F(MissingDataTest, EveryPlaceAFileIsOpened) {
   std::map<std::string, std::uint32_t> step_place;
   std::map<std::uint32_t, std::string> place_step;
+  struct Case {
+    const char* how;
+    int code;
+    const char* says;
+  };
   for (const Place& place : kPlaces) {
-    for (auto [how, code] : {std::pair{"file", con::kFileNotFound},
-                             {"folder", con::kPathNotFound},
-                             {"unreadable", con::kAccessDenied}}) {
+    const std::string name = place.files->Name(place.number);
+    for (auto [how, code, says] : {Case{"file", con::kFileNotFound, " is missing"},
+                                   Case{"folder", con::kPathNotFound, " is missing, so "},
+                                   Case{"a folder", con::kAccessDenied, " is a folder"},
+                                   Case{"a pipe", con::kAccessDenied, " is not a plain file"},
+                                   Case{"a device", con::kAccessDenied, " is not a plain file"}}) {
       con::RuntimeError failure = Play(place, how);
-      EXPECT_EQ(failure.code, code) << place.files->Name(place.number) << " " << how;
+      EXPECT_EQ(failure.code, code) << name << " " << how;
       // Without its folder a game fails at the first file it opens there, maybe an earlier step.
+      const std::string named = code == con::kPathNotFound
+                                    ? "data folder " + std::string(place.files->folder)
+                                    : "data file " + name;
+      EXPECT_NE(note.find(named + says), std::string::npos) << name << " " << how << ": " << note;
+      EXPECT_NE(note.find("lumano-check"), std::string::npos) << note;
       if (code == con::kPathNotFound) continue;
       // The first case of a step, or of a place, stands for the rest.
       EXPECT_EQ(step_place.emplace(place.opener, failure.place).first->second, failure.place)
@@ -155,6 +181,10 @@ TEST_F(MissingDataTest, TheReportNamesTheGameAndTheLauncher) {
     ASSERT_EQ(error.routines.size(), 2u);
     EXPECT_EQ(error.routines[0], con::Location("LABIRINT"));
     EXPECT_EQ(error.routines[1], con::Location("LUMANO"));
+    // Started from a folder that has no game's data: the line says so.
+    const std::string note = FileNote(error);
+    EXPECT_NE(note.find(root.string() + " is not LuMaNo's data folder"), std::string::npos) << note;
+    EXPECT_NE(note.find("labirint/help.txt cannot be read"), std::string::npos) << note;
   }
 }
 

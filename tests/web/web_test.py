@@ -1,14 +1,13 @@
 """The web edition in headless Chromium, one case a run: the menu's text and colours in both page
 themes, keys typed while the program loads, each game entered, played and left (Sokoban's 25 levels
 by their recorded solutions, a tic-tac-toe match and a hangman round read off the canvas), a
-runtime error, the farewell with a fresh start and a reload, the canvas fitted to the page and
+typo asked again, the farewell with a fresh start and a reload, the canvas fitted to the page and
 exact on the screen, no request beyond the page's own files, and the screens key for key beside
 the Linux program's in tmux.
 
 usage: web_test.py SITE_DIR SOURCE_DIR CASE [LINUX_LUMANO]"""
 
 import os
-import re
 import sys
 import time
 import urllib.parse
@@ -203,34 +202,24 @@ def case_tictactoe(site, source):
         wait_for("the canvas gone", lambda: not p.canvas_open())
 
 
-def location(name):
-    """The report's value for a routine: FNV-1a of its name."""
-    value = 2166136261
-    for byte in name.encode():
-        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
-    return "$%08X" % value
-
-
 def case_bad_number(site, source):
-    """A cell typed with two signs ends the program by the failure rule: the report in the
-    terminal, on a cleared screen, and the page's offer of a fresh run."""
+    """A typo at a player's prompt (two signs, a letter) is asked again, as a number out of range
+    is: the match goes on, the program keeps running."""
     with Browser(site) as p:
         p.line("2")
         p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
         p.type("k")
         p.wait_text("Zelite li biti X ili O?")
         p.line("x")
-        p.wait_text("Prvi igrac:")
-        p.line("+-5")
-        wait_for("the program's end", lambda: p.driver.execute_script(
-            "return lumanoPage.ended;") == 106)
-        p.wait_text("Runtime error 106")
-        rows = p.rows()
-        check(re.fullmatch(r"Runtime error 106 at \$[0-9A-F]{8}", rows[0]), f"report: {rows[0]!r}")
-        check(rows[1:4] == ["  " + location("POZICIJA_ZNAKA_U_POLJU"), "  " + location("LUMANO"),
-                            ""], f"the match, then the launcher: {rows[1:4]!r}")
-        check(not p.canvas_open(), "the canvas stays after the end")
-        check(p.driver.find_element("id", "again-button").is_displayed(), "no fresh start offered")
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        for y, prompt, typed in [(4, p1, "+-5"), (6, p1, "5"), (8, p2, "k"), (10, p2, "1")]:
+            p.wait_row(y, prompt)
+            p.line(typed)
+            p.wait_row(y, prompt + typed)
+        p.wait_row(12, p1)
+        check(p.driver.execute_script("return lumanoPage.ended;") is None,
+              "a typo ended the program")
+        check("Runtime error" not in "\n".join(p.rows()), "a typo ended the program")
 
 
 GALLOWS = [(620, 400), (690, 400), (650, 250), (650, 110), (660, 125), (720, 100), (785, 120)]

@@ -73,7 +73,10 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
        "a 5 x 5 map has room for 3 boxes, not 4"},
       {{"--width", "5", "--height", "6", "--boxes", "12", "1"},
        "a 5 x 6 map has room for 5 boxes, not 12"},
-      {{"--measure", "a", "b"}, "--measure takes one level file and nothing else"},
+      {{"--measure", "a", "b"}, "--measure takes one level file and nothing else, not \"b\""},
+      {{"--measure", "a", "--measure", "b"}, "--measure takes one level file"},
+      {{"--boxes", "2", "--measure", "a"},
+       "--measure takes --max-nodes, --trap-nodes and --seconds, not --boxes"},
   };
   for (const auto& c : cases) {
     generator::Options o;
@@ -93,6 +96,16 @@ TEST(GeneratorArgumentsTest, HelpAndMeasureAreCommandsOfTheirOwn) {
   EXPECT_EQ(generator::ParseArguments(3, long_help, o, error), generator::Command::kHelp);
   EXPECT_EQ(generator::ParseArguments(3, measure, o, error), generator::Command::kMeasure);
   EXPECT_EQ(o.measure, "lvl1.txt");
+  // Its limits may come before or after the file; no time bound unless one is given.
+  const char* bounded[] = {"lumano-generate", "--measure", "lvl1.txt", "--seconds", "5",
+                           "--max-nodes",     "300"};
+  generator::Options b;
+  EXPECT_EQ(generator::ParseArguments(3, measure, b, error), generator::Command::kMeasure);
+  EXPECT_EQ(b.seconds, 0);
+  generator::Options c;
+  EXPECT_EQ(generator::ParseArguments(7, bounded, c, error), generator::Command::kMeasure);
+  EXPECT_EQ(c.seconds, 5);
+  EXPECT_EQ(c.max_nodes, 300);
   // The room for boxes is what a map of that size can hold, as the refusal says.
   EXPECT_EQ(generator::MostBoxes(5, 5), 3);
   EXPECT_EQ(generator::MostBoxes(77, 22), 749);
@@ -112,7 +125,7 @@ TEST(GeneratorProgramTest, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(Status("--boxes 2 --boxes 2 7"), 2);
   EXPECT_EQ(Status("--width 5 --height 5 --boxes 4 7"), 2);
   EXPECT_EQ(Status("--measure " LUMANO_DATA_DIR "/sokoban/lvl3.txt"), 0);
-  EXPECT_EQ(Status("--measure /nonexistent/lvl.txt"), 1);
+  EXPECT_EQ(Status("--measure /nonexistent/lvl.txt"), 2);
   EXPECT_EQ(Status("--width 12 --height 8 --boxes 2 --tries 3 7"), 0);
   // A bound no level of that shape can reach: no level, and the tries still end.
   EXPECT_EQ(Status("--width 8 --height 6 --boxes 1 --tries 3 --min-pushes 999 7"), 1);

@@ -1,37 +1,40 @@
-"""Krizic kruzic in tmux: a cell typed with one sign counts, one typed with two signs ("+-5") ends
-the program with the runtime error report and status 106."""
-
-import re
+"""Krizic kruzic in tmux: a cell typed with one sign counts; a typo at either player's prompt (a
+letter, "5x", a number past 32 bits) is asked again, the match goes on to its verdict and the
+program ends by the farewell with status 0."""
 
 import game_rounds
 import lumano_tmux
 from lumano_tmux import check
 
-
-def location(name):
-    """The report's value for a routine: FNV-1a of its name."""
-    value = 2166136261
-    for byte in name.encode():
-        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
-    return "$%08X" % value
+field = game_rounds.field
 
 
 def test(lumano, data_dir):
-    with lumano_tmux.Session(lumano, data_dir) as s:
+    with lumano_tmux.Session(lumano, data_dir, rows=40) as s:
         s.wait_for("Koju igru zelite?")
         game_rounds.start_match(s)
-        s.send_line("+5")
-        s.wait_for("Drugi igrac:")
-        check("Prvi igrac: +5" in s.text(), "player 1's cell: %r" % s.text())
-        s.send_line("+-5")
-        check(s.wait_exit() == 106, "two signs are runtime error 106")
-        text = s.text() + "\n"
-        report = re.search(r"^Runtime error 106 at \$[0-9A-F]{8}\n((?:  \$[0-9A-F]{8}\n)*)\n", text,
-                           re.M)
-        check(report, "the runtime error report:\n" + text)
-        routines = report.group(1).split()
-        check(routines == [location("POZICIJA_ZNAKA_U_POLJU"), location("LUMANO")],
-              "the match, then the launcher: %r" % routines)
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        y = 4
+        # Player 1 takes the top row with 1 (typed "+1"), 2 and 3; player 2 takes 4 and 5. Before
+        # each of their first three moves the player types one typo, which is asked again.
+        moves = [(p1, "+1"), (p2, "4"), (p1, "2"), (p2, "5"), (p1, "3")]
+        typos = {0: "k", 1: "k", 2: "5x", 3: "5x", 4: "99999999999"}
+        for turn, (prompt, cell) in enumerate(moves):
+            if turn in typos:
+                game_rounds.wait_row(s, y, prompt)
+                s.send_line(typos[turn])
+                game_rounds.wait_row(s, y, prompt + typos[turn])
+                y += 2
+            game_rounds.wait_row(s, y, prompt)
+            s.send_line(cell)
+            game_rounds.wait_row(s, y, prompt + cell)
+            y += 2
+        game_rounds.wait_row(s, y, field(" Igrac 1 je pobjedio", 45))
+        game_rounds.wait_row(s, y + 2, field(" Igrac 2 je luzerrrrr!!!", 49))
+        check("Runtime error" not in s.text(), "a typo ended the program:\n" + s.text())
+        s.send_keys("Enter")
+        s.wait_for("Koju igru zelite?")
+        check(game_rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
 
 
 if __name__ == "__main__":

@@ -283,13 +283,24 @@ TEST_F(Match, TheNumberSkipsBlanksAndEmptyLinesAndDropsTheRestOfItsLine) {
   EXPECT_EQ(RowAtEnd(4), Field(" Prvi igrac: ", 42) + "   1");
 }
 
-TEST_F(Match, ALineThatIsNoWholeNumberEndsTheProgramWith106) {
-  for (const char* line : {"abc", "5x", "x 5", "99999999999", "2147483648", "-"}) {
-    Script(25);
-    s->Line("1").Line(line);
-    EXPECT_EQ(test::Run([&] { POZICIJA_ZNAKA_U_POLJU(A, B); }), con::kInvalidNumber) << line;
-    CloseGraph();
-  }
+TEST_F(Match, ALineThatIsNoWholeNumberIsAskedAgainAsANumberOutOfRange) {
+  Script(60);  // tall enough that nothing scrolls
+  // Each typo refused silently, the same player asked again; the match ends with its verdict.
+  const std::vector<std::string> typos = {"abc",        "5x", "x 5", "99999999999",
+                                          "2147483648", "-",  "+-5"};
+  std::vector<std::string> lines = {typos[0], "1", typos[1], typos[2], "4", typos[3]};
+  lines.insert(lines.end(), {"2", typos[4], typos[5], "5", typos[6], "3"});
+  ASSERT_EQ(Play(lines), 0);
+  EXPECT_EQ(BoardFaults(board, Alternate({1, 4, 2, 5, 3}), kSeed), "")
+      << "typos draw nothing and take no colour";
+  const std::string p1 = Field(" Prvi igrac: ", 42), p2 = Field(" Drugi igrac: ", 43);
+  const std::vector<std::string> rows = {
+      p1 + "abc", "", p1 + "1",           "", p2 + "5x",  "", p2 + "x 5",        "",
+      p2 + "4",   "", p1 + "99999999999", "", p1 + "2",   "", p2 + "2147483648", "",
+      p2 + "-",   "", p2 + "5",           "", p1 + "+-5", "", p1 + "3"};
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(RowAtEnd(static_cast<int>(i) + 4), rows[i]) << "row " << i + 4;
+  EXPECT_EQ(RowAtEnd(28), Field(" Igrac 1 je pobjedio", 45));
 }
 
 TEST_F(Match, TheConsoleScrollsInALongMatch) {
