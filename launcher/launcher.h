@@ -2,7 +2,9 @@
 #pragma once
 
 #include <span>
+#include <string>
 
+#include "console/failure.h"
 #include "games/games.h"
 
 // The last menu choice (the tic-tac-toe signs are the game's: games/tictactoe/tictactoe.h).
@@ -12,10 +14,6 @@ extern char C;
 void LUMANO();
 // The same menu loop for another list of games (a test's).
 void MenuLoop(std::span<const games::Game> games);
-
-#include <string>
-
-#include "console/failure.h"
 
 // The line printed before a failure's report when a data file failed: which file, what was wrong
 // with it and what to do; "" for any other failure. A working directory with none of the games'
