@@ -167,9 +167,16 @@ TEST_F(LauncherTest, GamesOpenTheirFirstFileWithTheMenuStillShown) {
     const std::string file = game.manifest.files[0].Name(game.manifest.files[0].first);
     script = &con::InstallScript(80, 25);
     script->Line(choice);
-    EXPECT_EQ(test::Run(LUMANO), con::kPathNotFound)
+    con::RuntimeError error{0, 0, {}};
+    try {
+      LUMANO();
+    } catch (const con::RuntimeError& thrown) {
+      error = thrown;
+    }
+    EXPECT_TRUE(error.code == con::kPathNotFound && error.file == file)
         << game.manifest.game << " (choice " << choice << ") must stop at once on its missing "
-        << game.manifest.folder << " folder, opening " << file;
+        << game.manifest.folder << " folder, opening " << file << "; it ended with runtime error "
+        << error.code << (error.file.empty() ? " on no file" : " on " + error.file);
     EXPECT_EQ(test::Row(games::kMenu.QuestionRow()), std::string(29, ' ') + " Koju igru zelite?")
         << game.manifest.game << " cleared the menu before opening " << file;
   }
