@@ -11,8 +11,8 @@ import tempfile
 from lumano_menu import ROOT
 from lumano_tmux import check, main
 
-# Drawn by chance: the monster, its attack and its blow; the secret word.
-CHANCE = {"labirint-battle.svg", "vjesalo-round.svg"}
+# Drawn by chance: the monster, its attack and its blow.
+CHANCE = {"labirint-battle.svg"}
 
 
 def test(lumano, data_dir):
