@@ -95,7 +95,8 @@ def test(lumano, data_dir):
         with Session(lumano, data_dir, command=command) as s:
             deadline = time.time() + 10
             while not (os.path.exists(status) and os.path.getsize(status) > 0):
-                check(time.time() < deadline, "%s did not end" % setting)
+                check(time.time() < deadline, "%s did not end within 10 s; the screen was:\n%s"
+                      % (setting, s.text()))
                 time.sleep(0.05)
             code = int(open(status).read())
             err = open(status + ".err").read().strip()

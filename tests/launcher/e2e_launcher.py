@@ -77,7 +77,8 @@ def sane_terminal_after(lumano, data_dir, action, expect_status):
         action(s)
         deadline = time.time() + 10
         while not os.path.exists(after) or os.path.getsize(after) == 0:
-            check(time.time() < deadline, "the shell did not come back")
+            check(time.time() < deadline, "the shell did not come back within 10 s; the screen "
+                  "was:\n" + s.text())
             time.sleep(0.05)
         time.sleep(0.1)
         code = int(open(status).read())
