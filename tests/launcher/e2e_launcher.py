@@ -43,27 +43,32 @@ def expect_menu(s):
     check(shown == readme_menu(), "the menu is not the README's, byte for byte:\n%s" % "\n".join(shown))
 
 
-def fifth_game_follows():
-    """A throw-away fifth game added to a copy of the game list: the tests' menu, exit choice and
-    prompt follow it, as the launcher does (launcher_test)."""
+def added_game_follows():
+    """A throw-away game added to a copy of the game list: the tests' menu, exit choice and
+    prompt follow it, as the launcher does (launcher_test): its line takes the exit's row, the
+    rest moves one row down."""
     root = tempfile.mkdtemp()
     shutil.copytree(os.path.join(ROOT, "games"), os.path.join(root, "games"))
-    os.mkdir(os.path.join(root, "games", "proba"))
-    with open(os.path.join(root, "games", "proba", "proba.h"), "w") as f:
-        f.write('inline constexpr std::string_view kFolder = "proba";\n'
+    os.mkdir(os.path.join(root, "games", "throwaway"))
+    with open(os.path.join(root, "games", "throwaway", "throwaway.h"), "w") as f:
+        f.write('inline constexpr std::string_view kFolder = "throwaway";\n'
                 'inline constexpr games::Manifest kManifest = {"Proba", kFolder, kFiles};\n')
     with open(os.path.join(root, "games", "games.h")) as f:
         table = f.read()
-    table = table.replace("    {labyrinth::kManifest, LABIRINT},\n",
-                          "    {labyrinth::kManifest, LABIRINT},\n    {proba::kManifest, PROBA},\n")
+    table = re.sub(r"(kGames\[\] = \{.*?\n)(\};)", r"\1    {throwaway::kManifest, THROWAWAY},\n\2",
+                   table, count=1, flags=re.S)
     menu = Menu(read_games(table, root))
     shutil.rmtree(root)
-    check([g.title for g in menu.games][-2:] == ["Labirint", "Proba"], "the games: %r" % menu.games)
-    check(menu.exit == "6" and menu.prompt == (46, 20), "exit %r, prompt %r" % (menu.exit, menu.prompt))
+    check([g.title for g in menu.games] == [g.title for g in MENU.games] + ["Proba"],
+          "the games: %r" % menu.games)
+    check(menu.exit == str(int(MENU.exit) + 1) and
+          menu.prompt == (MENU.prompt[0], MENU.prompt[1] + 1),
+          "exit %r, prompt %r" % (menu.exit, menu.prompt))
     spans = {row: text for row, text, _, _ in menu.spans()}
-    check(spans[14] == " 5. Proba" and spans[15] == " 6. Izlaz" and spans[18] == " " + QUESTION,
-          "the menu's rows: %r" % spans)
-    check(menu.folders()[-1] == "proba", "the folders: %r" % menu.folders())
+    check(spans[MENU.exit_row] == " %s. Proba" % MENU.exit
+          and spans[MENU.exit_row + 1] == " %s. Izlaz" % menu.exit
+          and spans[MENU.question_row + 1] == " " + QUESTION, "the menu's rows: %r" % spans)
+    check(menu.folders()[-1] == "throwaway", "the folders: %r" % menu.folders())
 
 
 def sane_terminal_after(lumano, data_dir, action, expect_status):
@@ -89,7 +94,7 @@ def sane_terminal_after(lumano, data_dir, action, expect_status):
 
 def test(lumano, data_dir):
     lumano = os.path.abspath(lumano)
-    fifth_game_follows()
+    added_game_follows()
     with Session(lumano, data_dir) as s:
         expect_menu(s)
         s.type("abc")

@@ -184,9 +184,10 @@ TEST_F(LauncherTest, GamesOpenTheirFirstFileWithTheMenuStillShown) {
   std::filesystem::remove_all(empty);
 }
 
-// A throw-away fifth game in a copy of the list: its line, its choice, the exit's after it and
-// the prompt one row lower follow.
-TEST_F(LauncherTest, AFifthGameInTheListTakesItsPlaceInTheMenu) {
+// A throw-away game added to a copy of the list (a fifth, as the list has four): its line takes
+// the exit's row, its choice the exit's number, and the exit, the question and the prompt move one
+// row down.
+TEST_F(LauncherTest, AGameAddedToTheListTakesItsPlaceInTheMenu) {
   static int played = 0;
   played = 0;
   static constexpr games::Manifest kProba = {"Proba", "proba", {}};
@@ -196,23 +197,24 @@ TEST_F(LauncherTest, AFifthGameInTheListTakesItsPlaceInTheMenu) {
                     con::ClrScr();
                     con::ReadLn();
                   }});
-  ASSERT_EQ(list.size(), 5u) << "the test adds a fifth game to the four of the list";
-  const games::MenuLayout menu{5};
+  const games::MenuLayout menu{static_cast<int>(list.size())};
+  const std::string added(1, games::kMenu.ExitChoice());
+  const std::string exit(1, menu.ExitChoice());
   int menus = 0;
   script->on_key = [&](const con::Window& w) {
     if (!AtPrompt(w, menu)) return;
     ExpectMenu(w, list);
-    EXPECT_EQ(w.Row(14), std::string(31, ' ') + " 5. Proba");
-    EXPECT_EQ(w.Row(15), std::string(31, ' ') + " 6. Izlaz");
-    EXPECT_EQ(w.Row(18), std::string(29, ' ') + " Koju igru zelite?");
-    EXPECT_EQ(w.Y(), 20);
+    EXPECT_EQ(w.Row(games::kMenu.ExitRow()), std::string(31, ' ') + " " + added + ". Proba");
+    EXPECT_EQ(w.Row(games::kMenu.ExitRow() + 1), std::string(31, ' ') + " " + exit + ". Izlaz");
+    EXPECT_EQ(w.Row(games::kMenu.QuestionRow() + 1), std::string(29, ' ') + " Koju igru zelite?");
+    EXPECT_EQ(w.Y(), games::kMenu.PromptRow() + 1);
     ++menus;
   };
-  script->Line("5").Line("").Line("6");
+  script->Line(added).Line("").Line(exit);
   EXPECT_EQ(test::Run([&] { MenuLoop(list); }), 0);
   EXPECT_EQ(played, 1);
   EXPECT_EQ(menus, 2);
-  EXPECT_EQ(C, '6');
+  EXPECT_EQ(C, menu.ExitChoice());
 }
 
 }  // namespace
