@@ -201,7 +201,9 @@ def sync_line(game, prompt):
 
 
 def launcher_passes(game, rnd, count):
-    lines = ["", "x", "9", "0", "6", "8", " 1", "abc", MARK, "7\x7f", "1\x7fx", "+", "-"]
+    # None of them a choice: the digits past the exit's are none.
+    past_exit = [str(d) for d in range(int(MENU.exit) + 1, 10)]
+    lines = ["", "x", "0", " 1", "abc", MARK, "7\x7f", "1\x7fx", "+", "-"] + past_exit
     for i in range(count):
         game.send((rnd.choice(lines) if i % 500 else "k" * 300) + "\r")
         if i % 250 == 249:
