@@ -36,9 +36,11 @@ void BackendCore::Present(const Window& w) {
   shown_version_ = w.Version();
   repaint_ = false;
   // The whole frame goes out in one write, with whatever must come before it.
+  std::string frame;
+  if (!Compose(w, frame)) return;
   std::string out = std::move(first_);
   first_.clear();
-  presenter_.Frame(w, out);
+  out += frame;
   // Asked once the first frame is out, so that it never waits for the question.
   if (ask_background_) {
     ask_background_ = false;
@@ -48,7 +50,13 @@ void BackendCore::Present(const Window& w) {
   Send(out);
 }
 
+bool BackendCore::Compose(const Window& w, std::string& out) {
+  presenter_.Frame(w, out);
+  return true;
+}
+
 KeyEvent BackendCore::NextKey() {
+  WaitToFit();
   for (;;) {
     if (!keys_.empty()) {
       TakeWaiting();
@@ -130,6 +138,21 @@ bool BackendCore::ReadInput(bool fail) {
   }
   stream_.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
   return true;
+}
+
+void BackendCore::WaitToFit() {
+  while (!Fits() && !closed_) {
+    RunIdleHook();
+    Attend();
+    if (Fits()) break;
+    const bool input = awaiting_background_ && !input_ended_;
+    if (Doze(input, 0) == Woke::kInput) {
+      if (ReadInput(false))
+        Decode(true);
+      else
+        input_ended_ = true;
+    }
+  }
 }
 
 void BackendCore::TakeWaiting() {

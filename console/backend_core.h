@@ -43,6 +43,11 @@ class BackendCore : public Backend {
   virtual bool Waiting() = 0;
   // Acts on what happened outside the program (signals noted), before each frame and each sleep.
   virtual void Attend() {}
+  // Whether the terminal is big enough for the games' screens: while it is not, a key read waits
+  // (the keys typed meanwhile wait in the input) and goes on with the same screen once it fits.
+  virtual bool Fits() { return true; }
+  // Appends what shows the window (a frame of the presenter's); false when nothing is to go out.
+  virtual bool Compose(const Window& w, std::string& out);
 
   // What goes out before the next frame (setting the terminal up for the game).
   void Before(std::string bytes) { first_ = std::move(bytes); }
@@ -66,6 +71,8 @@ class BackendCore : public Backend {
   // Reads what has been typed onto the key stream. Returns false, or with `fail` ends the
   // program, when the input has ended.
   bool ReadInput(bool fail = true);
+  // Sleeps until the terminal fits (Fits), acting on signals and reading a background answer.
+  void WaitToFit();
   // Reads what waits on the input now, without waiting, while keys are still queued: a paste or
   // a flood is taken in as fast as it comes and its keys past the cap are dropped, rather than
   // left in the terminal to be played one by one for minutes. The input's end is left for the

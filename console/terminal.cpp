@@ -69,16 +69,20 @@ class TerminalBackend final : public BackendCore {
         saved_stderr_(saved_stderr) {
     const TermCaps& caps = presenter_.Caps();
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
-    // last one stays by itself.
-    alt_screen_ = !caps.smcup.empty();
-    enter_ = caps.smcup + caps.enacs;
+    // last one stays by itself. GNU screen has one only where its configuration says so
+    // (`altscreen on`), and otherwise ignores the switch, so that the picture left at the end would
+    // be written a second time below itself: there the only screen is used.
+    alt_screen_ = !caps.smcup.empty() && !std::getenv("STY");
+    enter_ = (alt_screen_ ? caps.smcup : "") + caps.enacs;
     if (!caps.kmous.empty()) enter_ += kMouseOn;
-    // Until the terminal answers, the environment's word on its background is all there is.
+    // Until the terminal answers, the environment's word on its background is all there is; a
+    // background not known to be dark may be light (tmux or screen in a light terminal, which do
+    // not answer), so everything is drawn on black, which reads on any.
     if (caps.colours > 0)
-      presenter_.SetOnBlack(ColorFgBgShade(std::getenv("COLORFGBG")) == Shade::kLight);
+      presenter_.SetOnBlack(ColorFgBgShade(std::getenv("COLORFGBG")) != Shade::kDark);
     leave_ = caps.sgr0 + caps.rmacs;
     if (!caps.kmous.empty()) leave_ += kMouseOff;
-    leave_ += caps.cnorm + caps.rmcup;
+    leave_ += caps.cnorm + (alt_screen_ ? caps.rmcup : "");
     // A terminal with fewer rows than the games use is asked for them, and given its size back.
     if (ask_size && presenter_.Rows() < kRows) {
       enter_ += SizeRequest(kRows, presenter_.Cols());
@@ -132,6 +136,65 @@ class TerminalBackend final : public BackendCore {
     return static_cast<int>(got);
   }
 
+  // Too small a terminal for the games' screens: fewer than 80 columns, or fewer than 24 rows (on
+  // 24 the top 24 rows of 25 show, which every screen of the games fits). The core waits for it
+  // to fit before a key is read.
+  bool Fits() override { return presenter_.Cols() >= kCols && presenter_.Rows() >= kRows - 1; }
+
+  // A terminal too small for the games gets a word on it instead of the picture, once for each
+  // size; the picture is drawn whole once it fits.
+  bool Compose(const Window& w, std::string& out) override {
+    if (Fits()) {
+      notice_cols_ = notice_rows_ = 0;
+      return BackendCore::Compose(w, out);
+    }
+    if (notice_cols_ == presenter_.Cols() && notice_rows_ == presenter_.Rows()) return false;
+    Notice(out);
+    return true;
+  }
+
+  // Says on the terminal how big it is and how big it must be, on a cleared screen in the
+  // terminal's own colours, each line within its width.
+  void Notice(std::string& out) {
+    const TermCaps& caps = presenter_.Caps();
+    const int cols = presenter_.Cols(), rows = presenter_.Rows();
+    notice_cols_ = cols;
+    notice_rows_ = rows;
+    presenter_.Forget();
+    presenter_.ForgetCursor();
+    const std::string text = "Terminal je velik " + std::to_string(cols) + " x " +
+                             std::to_string(rows) + ", a igra treba " + std::to_string(kCols) +
+                             " x " + std::to_string(kRows) +
+                             ". Povecajte ga; igra se nastavlja cim bude dovoljno velik.";
+    out += caps.sgr0 + caps.rmacs + caps.cnorm;
+    out += caps.clear.empty() ? Param(caps.cup, 0, 0) : caps.clear;
+    // Greedy lines of whole words, one column short of the width so that nothing wraps.
+    const std::size_t width = static_cast<std::size_t>(std::max(cols - 1, 1));
+    std::string line;
+    int y = 0;
+    auto flush = [&] {
+      if (y < rows) out += Param(caps.cup, y, 0) + line;
+      ++y;
+      line.clear();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      while (word.size() > width) {
+        if (!line.empty()) flush();
+        line = word.substr(0, width);
+        word.erase(0, width);
+        flush();
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > width) flush();
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) flush();
+  }
+
   void Attend() override {
     if (TakeContinued()) {
       // Back from a stop: the shell had the terminal, in its own modes, on its own screen.
@@ -165,7 +228,8 @@ class TerminalBackend final : public BackendCore {
 
   int saved_stderr_;
   bool alt_screen_ = true;
-  std::string enter_, leave_;  // what sets the terminal up for the game, and back
+  int notice_cols_ = 0, notice_rows_ = 0;  // the size the too-small notice was shown for
+  std::string enter_, leave_;              // what sets the terminal up for the game, and back
 };
 
 bool LocaleIsUtf8() {
