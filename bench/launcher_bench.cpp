@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/pty_session.h"
+#include "games/games.h"
 
 using bench::Clock;
 using bench::ReadUntilQuiet;
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     Send(master, "\r");
     std::string pass = ReadUntilQuiet(master, 300);
     pass_bytes = pass.size();
-    Send(master, "5\r");
+    Send(master, std::string(1, games::kMenu.ExitChoice()) + "\r");  // the farewell
     ReadUntilQuiet(master, 3000);
     bench::Stop(session);
   }

@@ -27,6 +27,7 @@
 #include "console/failure.h"
 #include "console/script.h"
 #include "console/window.h"
+#include "games/games.h"
 #include "games/labyrinth/labyrinth.h"
 #include "games/sokoban/sokoban.h"
 
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
   ReadUntilQuiet(master, 300);  // the menu
   std::vector<InTerminal> remote;
   for (const Game& game : kGames) remote.push_back(RunInTerminal(master, game, turns));
-  Send(master, "5\r");
+  Send(master, std::string(1, games::kMenu.ExitChoice()) + "\r");  // the farewell
   ReadUntilQuiet(master, 3000);
   bench::Stop(session);
   std::free(lumano);

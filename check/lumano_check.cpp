@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "check/output.h"
 #include "console/failure.h"
 #include "console/textfile.h"
+#include "games/games.h"
 #include "games/grid/level_check.h"
 #include "games/labyrinth/level_check.h"
 #include "games/manifest.h"
@@ -41,7 +43,6 @@
 #include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
 #include "games/sokoban/xsb.h"
-#include "launcher/games.h"
 
 namespace {
 
@@ -552,8 +553,9 @@ int Help() {
       "%s\n       lumano-check --from-xsb FILE DIR\n       lumano-check --to-xsb LEVEL...\n"
       "       lumano-check --help | --version\n\n"
       "Checks a LuMaNo data folder the way the games read it and prints one line for each\n"
-      "problem. DIR is the folder to check: by default the installed game's, %s, when it\n"
-      "is there, else the working directory.\n\n"
+      "problem. DIR is the folder to check: by default the data of the program's own tree\n"
+      "(installed, moved or not, or the checkout's data/ beside the build folder), else the\n"
+      "installed game's, %s, when it is there, else the working directory.\n\n"
       "  --solve-seconds N  give the Sokoban solver up to N seconds a level (20 by default)\n"
       "  --no-solve         check every file but do not ask the solver\n"
       "  --from-xsb FILE DIR  write each level of an XSB or SOK file as DIR/lvlN.txt\n"
@@ -637,10 +639,28 @@ int ToXsb(const std::vector<std::string>& files) {
   return status;
 }
 
-// The folder to check when none is given: the installed game's data, else the working directory.
-const char* DefaultFolder() {
+bool IsFolder(const std::string& path) {
   struct stat st;
-  if (stat(LUMANO_INSTALLED_DATA, &st) == 0 && S_ISDIR(st.st_mode)) return LUMANO_INSTALLED_DATA;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder to check when none is given: the data of the program's own tree (an installed one,
+// moved or not, or the checkout of a build folder, whose data/ is beside it), else the installed
+// game's, else the working directory.
+std::string DefaultFolder() {
+  char self[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    std::string bin(self, static_cast<std::size_t>(length));
+    bin.erase(bin.rfind('/') + 1);
+    for (const char* beside : {LUMANO_DATA_FROM_BIN, "../data"}) {
+      char* real = realpath((bin + beside).c_str(), nullptr);
+      std::string folder = real ? real : "";
+      std::free(real);
+      if (!folder.empty() && IsFolder(folder)) return folder;
+    }
+  }
+  if (IsFolder(LUMANO_INSTALLED_DATA)) return LUMANO_INSTALLED_DATA;
   return ".";
 }
 
@@ -695,16 +715,18 @@ int main(int argc, char** argv) {
   }
   if (seconds_given && !solve)
     return Usage("--no-solve and --solve-seconds: the one asks no solver, the other times it");
-  if (dir == nullptr) dir = DefaultFolder();
+  const std::string default_folder = dir == nullptr ? DefaultFolder() : "";
+  if (dir == nullptr) dir = default_folder.c_str();
   if (chdir(dir) != 0) {
     std::printf("%s: not a folder that can be opened\n", dir);
     return 1;
   }
 
-  for (const games::Manifest& game : launcher::kGames)
+  games::ForEachChecked(games::kGames, [&](const games::Manifest& game) {
     games::ForEachFile(game, [&](const games::DataFiles& files, int number) {
       CheckFile(files, number, solve ? solve_seconds : 0);
     });
+  });
 
   g_proofs.Finish();
   g_output.Finish();

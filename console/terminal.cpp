@@ -1,5 +1,5 @@
-// The real terminal: shows the emulated window through the presenter and reads keys from
-// standard input.
+// The real terminal: the shared core's frames written to standard output, its keys read from
+// standard input, its waits slept in the kernel.
 #include "console/terminal.h"
 
 #include <fcntl.h>
@@ -13,13 +13,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string_view>
 
+#include "console/backend_core.h"
 #include "console/background.h"
 #include "console/console.h"
 #include "console/failure.h"
-#include "console/keystream.h"
 #include "console/presenter.h"
 #include "console/signals.h"
 #include "console/waits.h"
@@ -30,19 +29,12 @@ namespace {
 
 // How long a lone ESC waits for the rest of an escape sequence.
 constexpr int kEscapeDelayMs = 25;
-// Asks the terminal for its background colour; the answer comes in as input, whenever it comes.
-constexpr char kBackgroundQuery[] = "\033]11;?\033\\";
 // Mouse reports instead of the arrow keys some terminals make of the wheel on the alternate
 // screen: the reports are dropped by the key decoder, so the wheel never plays.
 constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 constexpr char kMouseOff[] = "\033[?1006l\033[?1000l";
 // The games' screens are 80 x 25.
 constexpr int kRows = 25, kCols = 80;
-// Keys held for the game at the most: far beyond typing speed, so only a paste or a flood meets
-// it, and its excess is dropped rather than held (and replayed for minutes) without bound.
-constexpr std::size_t kMaxPendingKeys = 4096;
-// Reads of what waits on standard input between two keys, at the most (256 bytes each).
-constexpr int kMaxWaitingReads = 64;
 
 bool StartsWith(std::string_view name, std::string_view prefix) {
   return name.substr(0, prefix.size()) == prefix;
@@ -70,15 +62,12 @@ bool TerminalSize(int& rows, int& cols) {
   return true;
 }
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public BackendCore {
  public:
   TerminalBackend(Presenter presenter, int saved_stderr, bool ask_background, bool ask_size)
-      : presenter_(std::move(presenter)),
-        saved_stderr_(saved_stderr),
-        ask_background_(ask_background) {
+      : BackendCore(std::move(presenter), kEscapeDelayMs, ask_background),
+        saved_stderr_(saved_stderr) {
     const TermCaps& caps = presenter_.Caps();
-    rows_ = std::max(presenter_.Rows(), kRows);
-    cols_ = std::max(presenter_.Cols(), kCols);
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
     // last one stays by itself. GNU screen has one only where its configuration says so
     // (`altscreen on`), and otherwise ignores the switch, so that the picture left at the end would
@@ -99,97 +88,24 @@ class TerminalBackend final : public Backend {
       enter_ += SizeRequest(kRows, presenter_.Cols());
       leave_ += SizeRequest(presenter_.Rows(), presenter_.Cols());
     }
-    first_ = enter_;
+    Before(enter_);
     SetRestoreBytes(leave_ + "\r\n");
     InstallSignals();
   }
 
   ~TerminalBackend() override { Restore(false); }
 
-  int Cols() const override { return cols_; }
-  int Rows() const override { return rows_; }
-
-  void Present(const Window& w) override {
-    if (closed_) return;
-    HandleSignals();
-    if (w.Version() == shown_version_ && !repaint_) return;
-    shown_version_ = w.Version();
-    repaint_ = false;
-    // The whole frame goes out in one write, with whatever must come before it. A terminal too
-    // small for the games gets a word on it instead, once for each size.
-    if (TooSmall() && notice_cols_ == presenter_.Cols() && notice_rows_ == presenter_.Rows()) {
-      return;
-    }
-    std::string out = std::move(first_);
-    first_.clear();
-    if (TooSmall()) {
-      Notice(out);
-    } else {
-      notice_cols_ = notice_rows_ = 0;
-      presenter_.Frame(w, out);
-    }
-    // Asked once the first frame is out, so that it never waits for the question.
-    if (ask_background_ && presenter_.Caps().colours > 0) {
-      ask_background_ = false;
-      awaiting_background_ = true;
-      out += kBackgroundQuery;
-    }
-    if (!WriteAll(out) && errno == EIO) Fail(kWriteFault, "Write");
-  }
-
-  KeyEvent NextKey() override {
-    WaitToFit();
-    for (;;) {
-      if (!keys_.empty()) {
-        TakeWaiting();
-        KeyEvent key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
-      if (stream_.Undecided()) {
-        // The escape delay runs from the moment a sequence is left unfinished, and only then.
-        if (escape_deadline_ == 0) escape_deadline_ = NowMs() + kEscapeDelayMs;
-        if (Await(true, escape_deadline_)) {
-          ReadInput();
-          Decode(true);
-          continue;
-        }
-        if (!keys_.empty()) continue;
-        Decode(false);
-        continue;
-      }
-      if (Await(true, 0)) {
-        ReadInput();
-        Decode(true);
-      }
-    }
-  }
-
-  void PushKey(KeyEvent key) override { Queue(key); }
-
-  void Sleep(int ms) override {
-    std::uint64_t end = NowMs() + static_cast<std::uint64_t>(ms);
-    if (ms > 0) Await(false, end);
-  }
-
   std::uint64_t TickMs() override { return NowMs(); }
 
   void Restore(bool keep_screen) override {
-    if (closed_) return;
-    closed_ = true;
+    if (!Close()) return;
     std::string out = leave_;
-    const Window& w = Screen();
     if (keep_screen && alt_screen_) {
       // The picture that must stay is written again on the normal screen.
-      presenter_.Replay(w, out);
+      presenter_.Replay(Screen(), out);
     } else if (!alt_screen_) {
       // On the only screen the picture stays; the shell goes on below it.
-      int last = w.Rows();
-      while (last > 0 && w.Row(last).empty()) --last;
-      if (last < presenter_.Rows())
-        out += Param(presenter_.Caps().cup, last, 0);
-      else
-        out += Param(presenter_.Caps().cup, presenter_.Rows() - 1, 0) + "\r\n";
+      BelowPicture(out);
     }
     WriteAll(out);
     SavedModes();
@@ -201,36 +117,44 @@ class TerminalBackend final : public Backend {
   }
 
  private:
-  // Sleeps until standard input has a byte (when `keys`), or the clock reaches `deadline` (0:
-  // no deadline), running the idle hook before each sleep and acting on the signals noted.
-  // Returns true when standard input is readable; false at the deadline, or when the idle hook
-  // queued a key. While the background answer is awaited, a wait without keys reads the input
-  // too, so that the answer acts at once; the keys in it wait their turn.
-  bool Await(bool keys, std::uint64_t deadline) {
-    for (;;) {
-      RunIdleHook();
-      if (keys && !keys_.empty()) return false;
-      HandleSignals();
-      bool input = keys || (awaiting_background_ && !input_ended_);
-      Woke woke = SleepUntil(input, deadline);
-      if (woke == Woke::kDeadline) return false;
-      if (woke != Woke::kInput) continue;
-      if (keys) return true;
-      // The end of the input is a failure for the next key read, not for this wait.
-      if (!ReadInput(false)) {
-        input_ended_ = true;
-        continue;
-      }
-      Decode(true);
-    }
+  void Send(std::string_view bytes) override {
+    if (!WriteAll(bytes) && errno == EIO) Fail(kWriteFault, "Write");
   }
 
-  // Whether the terminal is too small for the games' screens: fewer than 80 columns, or fewer
-  // than 24 rows (on 24 the top 24 rows of 25 show, which every screen of the games fits).
-  bool TooSmall() const { return presenter_.Cols() < kCols || presenter_.Rows() < kRows - 1; }
+  Woke Doze(bool input, std::uint64_t deadline) override { return SleepUntil(input, deadline); }
+
+  bool Waiting() override {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    return poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR));
+  }
+
+  int Read(char* buffer, int capacity) override {
+    ssize_t got = read(STDIN_FILENO, buffer, static_cast<std::size_t>(capacity));
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    // The input has ended (end of file, or the terminal went away): nothing more can come.
+    if (got <= 0) return -1;
+    return static_cast<int>(got);
+  }
+
+  // Too small a terminal for the games' screens: fewer than 80 columns, or fewer than 24 rows (on
+  // 24 the top 24 rows of 25 show, which every screen of the games fits). The core waits for it
+  // to fit before a key is read.
+  bool Fits() override { return presenter_.Cols() >= kCols && presenter_.Rows() >= kRows - 1; }
+
+  // A terminal too small for the games gets a word on it instead of the picture, once for each
+  // size; the picture is drawn whole once it fits.
+  bool Compose(const Window& w, std::string& out) override {
+    if (Fits()) {
+      notice_cols_ = notice_rows_ = 0;
+      return BackendCore::Compose(w, out);
+    }
+    if (notice_cols_ == presenter_.Cols() && notice_rows_ == presenter_.Rows()) return false;
+    Notice(out);
+    return true;
+  }
 
   // Says on the terminal how big it is and how big it must be, on a cleared screen in the
-  // terminal's own colours, each line within its width. The picture is drawn whole once it fits.
+  // terminal's own colours, each line within its width.
   void Notice(std::string& out) {
     const TermCaps& caps = presenter_.Caps();
     const int cols = presenter_.Cols(), rows = presenter_.Rows();
@@ -271,89 +195,13 @@ class TerminalBackend final : public Backend {
     if (!line.empty()) flush();
   }
 
-  // While the terminal is too small the game waits (the keys typed meanwhile wait in the
-  // terminal), and goes on with the same screen once it is resized to fit.
-  void WaitToFit() {
-    while (TooSmall() && !closed_) {
-      RunIdleHook();
-      HandleSignals();
-      if (!TooSmall()) break;
-      const bool input = awaiting_background_ && !input_ended_;
-      if (SleepUntil(input, 0) == Woke::kInput) {
-        if (ReadInput(false))
-          Decode(true);
-        else
-          input_ended_ = true;
-      }
-    }
-  }
-
-  // Reads what standard input holds now, without waiting, while keys are still queued: a paste
-  // or a flood is taken in as fast as it comes and its keys past the cap are dropped, rather than
-  // left in the terminal to be played one by one for minutes. The input's end is left for the
-  // read that finds the queue empty.
-  void TakeWaiting() {
-    for (int reads = 0; reads < kMaxWaitingReads && !input_ended_; ++reads) {
-      pollfd in{STDIN_FILENO, POLLIN, 0};
-      if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
-      if (!ReadInput(false)) {
-        input_ended_ = true;
-        return;
-      }
-      Decode(true);
-    }
-  }
-
-  // Reads what standard input has (it is readable) onto the key stream. Returns false, or with
-  // `fail` ends the program, when the input has ended.
-  bool ReadInput(bool fail = true) {
-    char buffer[256];
-    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    // The input has ended (end of file, or the terminal went away): nothing more can come.
-    if (got <= 0) {
-      if (fail) Fail(kReadFault, "ReadKey");
-      return false;
-    }
-    stream_.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
-    return true;
-  }
-
-  // Takes the decided sequences off the stream: their keys queue up, a background answer acts.
-  void Decode(bool more_may_follow) {
-    Heard heard;
-    stream_.Decode(more_may_follow, heard);
-    if (!stream_.Undecided()) escape_deadline_ = 0;
-    for (KeyEvent key : heard.keys) Queue(key);
-    for (const std::string& colour : heard.backgrounds) {
-      awaiting_background_ = false;
-      Shade shade = ColourShade(colour);
-      if (shade != Shade::kUnknown) SetOnBlack(shade == Shade::kLight);
-    }
-  }
-
-  // The oldest key goes when the queue is full: a key typed after a flood still counts.
-  void Queue(KeyEvent key) {
-    if (keys_.size() >= kMaxPendingKeys) keys_.pop_front();
-    keys_.push_back(key);
-  }
-
-  // The games' colours are made for black: on a light terminal every cell is drawn on black.
-  void SetOnBlack(bool on_black) {
-    if (on_black == presenter_.OnBlack() || presenter_.Caps().colours == 0) return;
-    presenter_.SetOnBlack(on_black);
-    repaint_ = true;
-    Present(Screen());
-  }
-
-  void HandleSignals() {
+  void Attend() override {
     if (TakeContinued()) {
       // Back from a stop: the shell had the terminal, in its own modes, on its own screen.
       GameModes();
-      first_ = enter_;
+      Before(enter_);
       presenter_.Forget();
       presenter_.ForgetCursor();
-      repaint_ = true;
       TakeResized();
       Resized();
     } else if (TakeResized()) {
@@ -365,8 +213,7 @@ class TerminalBackend final : public Backend {
     int rows = presenter_.Rows(), cols = presenter_.Cols();
     TerminalSize(rows, cols);
     presenter_.Resize(rows, cols);
-    repaint_ = true;
-    Present(Screen());
+    Repaint();
   }
 
   static bool WriteAll(std::string_view bytes) {
@@ -379,22 +226,10 @@ class TerminalBackend final : public Backend {
     return true;
   }
 
-  Presenter presenter_;
   int saved_stderr_;
-  int rows_ = kRows, cols_ = kCols;
   bool alt_screen_ = true;
-  bool ask_background_ = false;       // the query is still to be sent
-  bool awaiting_background_ = false;  // sent, and no answer yet
-  bool input_ended_ = false;
-  bool closed_ = false;
-  bool repaint_ = true;
   int notice_cols_ = 0, notice_rows_ = 0;  // the size the too-small notice was shown for
   std::string enter_, leave_;              // what sets the terminal up for the game, and back
-  std::string first_;                      // what goes before the next frame
-  std::uint64_t shown_version_ = ~0ull;
-  KeyStream stream_;
-  std::uint64_t escape_deadline_ = 0;  // 0: no unfinished sequence is pending
-  std::deque<KeyEvent> keys_;
 };
 
 bool LocaleIsUtf8() {

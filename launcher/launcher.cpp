@@ -6,26 +6,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/failure.h"
-#include "games/hangman/hangman.h"
-#include "games/labyrinth/labyrinth.h"
-#include "games/sokoban/sokoban.h"
-#include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
-#include "launcher/games.h"
 
 char C = 0;
-char A = 0;
-char B = 0;
 
 namespace {
 
 constexpr char kAuthors[] = "Lucija, Marko i Nikola";
 
-void DrawMenu() {
+// Its text starts in the menu's column: the last character falls in column `width`.
+void MenuLine(int number, std::string_view title) {
+  std::string line = games::MenuLine(number, title);
+  con::WriteLn(line, games::MenuLayout::kColumn - 1 + static_cast<int>(line.size()));
+}
+
+void DrawMenu(std::span<const games::Game> games) {
   con::ClrScr();
   con::EmptyLines(4);
   con::TextColor(10);
@@ -36,11 +36,9 @@ void DrawMenu() {
   con::WriteLn(" _____________________ ", 51);
   con::EmptyLines(2);
   con::TextColor(15);
-  con::WriteLn(" 1. Sokoban", 42);
-  con::WriteLn(" 2. Krizic kruzic", 48);
-  con::WriteLn(" 3. Vjesalo", 42);
-  con::WriteLn(" 4. Labirint", 43);
-  con::WriteLn(" 5. Izlaz", 40);
+  int number = 0;
+  for (const games::Game& game : games) MenuLine(++number, game.manifest.game);
+  MenuLine(++number, games::kExitTitle);
   con::EmptyLines(2);
   con::TextColor(10);
   con::WriteLn(" Koju igru zelite?", 47);
@@ -63,32 +61,22 @@ void Farewell() {
 }  // namespace
 
 void LUMANO() {
+  MenuLoop(games::kGames);
+}
+
+void MenuLoop(std::span<const games::Game> games) {
   con::Routine routine("LUMANO");
+  const games::MenuLayout menu{static_cast<int>(games.size())};
   for (;;) {
     con::Randomize();
-    DrawMenu();
+    DrawMenu(games);
     C = con::ReadAnswer();
     con::TextColor(7);
-    switch (C) {
-      case '1':
-        SOKOBAN();
-        break;
-      case '2':
-        PRAVILA();
-        ODABIR_IGRACA(A, B);
-        POZICIJA_ZNAKA_U_POLJU(A, B);
-        break;
-      case '3':
-        MENU();
-        break;
-      case '4':
-        LABIRINT();
-        break;
-      case '5':
-        Farewell();
-        return;
-      default:
-        break;
+    if (C >= '1' && C < menu.ExitChoice()) {
+      games[static_cast<std::size_t>(C - '1')].play();
+    } else if (C == menu.ExitChoice()) {
+      Farewell();
+      return;
     }
   }
 }
@@ -115,10 +103,10 @@ std::string FileNote(const con::RuntimeError& error) {
   const char* check = "; run lumano-check to see every problem of the data folder";
   bool any_folder = false;
   std::string folders;
-  for (const games::Manifest& game : launcher::kGames) {
+  games::ForEachChecked(games::kGames, [&](const games::Manifest& game) {
     any_folder = any_folder || IsFolder(game.folder);
     folders += (folders.empty() ? "" : ", ") + std::string(game.folder);
-  }
+  });
   if (!any_folder && error.fault != FileFault::kTooManyOpen) {
     return "lumano: " + WorkingFolder() + " is not LuMaNo's data folder (it has none of " +
            folders + ", so " + file +

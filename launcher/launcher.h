@@ -1,17 +1,19 @@
 // The LuMaNo launcher: the main menu, the farewell, and the program-wide variables.
 #pragma once
 
-// The last menu choice, and the tic-tac-toe signs of player 1 and player 2.
-extern char C;
-extern char A;
-extern char B;
-
-// Runs the menu loop until the farewell; returns when the program is to end with status 0.
-void LUMANO();
-
+#include <span>
 #include <string>
 
 #include "console/failure.h"
+#include "games/games.h"
+
+// The last menu choice (the tic-tac-toe signs are the game's: games/tictactoe/tictactoe.h).
+extern char C;
+
+// Runs the menu loop until the farewell; returns when the program is to end with status 0.
+void LUMANO();
+// The same menu loop for another list of games (a test's).
+void MenuLoop(std::span<const games::Game> games);
 
 // The line printed before a failure's report when a data file failed: which file, what was wrong
 // with it and what to do; "" for any other failure. A working directory with none of the games'

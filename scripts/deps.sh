@@ -29,9 +29,12 @@ install_missing() {
     sudo="sudo"
   fi
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      "${missing[@]}" < /dev/null
+  # On a fresh machine apt may still be busy with its first upgrades: wait for its lock (up to ten
+  # minutes) rather than stop at once.
+  local wait=(-o DPkg::Lock::Timeout=600)
+  $sudo apt-get "${wait[@]}" update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq \
+      --no-install-recommends "${missing[@]}" < /dev/null
 }
 # The web edition (scripts/web) and its tests in a real browser.
 WEB_PACKAGES="emscripten node-acorn python3 brotli librsvg2-bin"

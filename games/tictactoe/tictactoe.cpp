@@ -64,6 +64,15 @@ void WinnerLines(std::string_view winner, std::string_view loser) {
 
 }  // namespace
 
+char A = 0;
+char B = 0;
+
+void KRIZIC_KRUZIC() {
+  PRAVILA();
+  ODABIR_IGRACA(A, B);
+  POZICIJA_ZNAKA_U_POLJU(A, B);
+}
+
 void PRAVILA() {
   con::Routine routine("PRAVILA");
   // Opened before anything is drawn, so a missing file leaves the menu on the screen.

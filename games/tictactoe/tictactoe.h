@@ -18,3 +18,9 @@ inline constexpr games::Manifest kManifest = {"Krizic kruzic", kFolder, kFiles};
 void PRAVILA();
 void ODABIR_IGRACA(char& A, char& B);
 void POZICIJA_ZNAKA_U_POLJU(char& A, char& B);
+
+// The signs of player 1 and player 2, program-wide as the launcher's menu choice is.
+extern char A;
+extern char B;
+// A match from the launcher's menu: the rules, the choice of signs, the match.
+void KRIZIC_KRUZIC();

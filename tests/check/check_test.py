@@ -9,7 +9,12 @@ import subprocess
 import sys
 import tempfile
 
+from lumano_menu import MENU
+
 failures = []
+# The folders of the games but Sokoban, in the checker's order (the game list's; Sokoban's levels,
+# which the solver proves, come last).
+OTHER_FOLDERS = [folder for folder in MENU.folders() if folder != "sokoban"]
 
 
 def expect(condition, what):
@@ -184,13 +189,11 @@ def broken_sokoban(check, data, tmp):
              [re.compile(r"not proven solvable: the limit of 0.001 seconds was reached "
                          r"\(\d+ positions\)")]),
     }
-    want = [
-        "Krizickruzic: the folder is missing (the game would stop with runtime error 3)",
-        "vjesalo: not a folder (the game would stop with runtime error 3)",
-        "labirint: the folder is missing (the game would stop with runtime error 3)",
-        # Sokoban too writes a help line whole.
-        "sokoban/help.txt:1: line of 300 characters wraps; at most 79",
-    ]
+    want = ["%s: %s (the game would stop with runtime error 3)"
+            % (folder, "not a folder" if folder == "vjesalo" else "the folder is missing")
+            for folder in OTHER_FOLDERS]
+    # Sokoban too writes a help line whole.
+    want.append("sokoban/help.txt:1: line of 300 characters wraps; at most 79")
     for n in range(1, 26):
         text, lines = cases.get(n, (one_push, []))
         name = "sokoban/lvl%d.txt" % n
@@ -226,7 +229,7 @@ def broken_sokoban(check, data, tmp):
     write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
     shutil.rmtree(os.path.join(d, "vjesalo"), ignore_errors=True)
     os.remove(os.path.join(d, "vjesalo"))
-    for folder in ("Krizickruzic", "vjesalo", "labirint"):
+    for folder in OTHER_FOLDERS:
         shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
     code, out, _ = run(check, "--solve-seconds", "20", d, timeout=120)
     expect(code == 0, "a large open room: status %d, %r" % (code, out))
@@ -340,7 +343,9 @@ def xsb(check, data, tmp):
 
 def conventions(check, data, tmp):
     """--help and --version print and end with status 0 whatever follows; with no folder the
-    check is of the working directory when no game is installed where the build says."""
+    check is of the checkout's data beside the build folder, from any working directory, and of
+    the working directory for a copy of the program with no data beside it when no game is
+    installed where the build says."""
     for args in (["--help"], ["-h"], ["--version"], ["--version", "--frobnicate"]):
         code, out, err = run(check, *args, timeout=30)
         expect(code == 0 and out and err == "", "%s: status %d, %r, %r" % (args, code, out, err))
@@ -349,14 +354,22 @@ def conventions(check, data, tmp):
     _, out, _ = run(check, "--help", timeout=30)
     expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n"),
            "--help: %r" % out)
-    installed = re.search(r"by default the installed game's, (\S+), when", out.replace("\n", " "))
+    installed = re.search(r"installed game's, (\S+), when", out.replace("\n", " "))
     expect(installed is not None, "--help names the installed folder: %r" % out)
-    if installed and not os.path.isdir(installed.group(1)):
-        here = os.path.join(tmp, "here")
-        shutil.copytree(data, here)
-        out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=here, text=True,
+    here = os.path.join(tmp, "here")
+    shutil.copytree(data, here)
+    if os.path.samefile(os.path.join(os.path.dirname(os.path.abspath(check)), "..", "data"), data):
+        out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=tmp, text=True,
                              stdout=subprocess.PIPE, timeout=60).stdout
-        expect(out == ".: all well\n", "no folder, none installed: %r" % out)
+        expect(out == os.path.realpath(data) + ": all well\n", "no folder, in a build folder of "
+               "the checkout: %r" % out)
+    if installed and not os.path.isdir(installed.group(1)):
+        alone = os.path.join(tmp, "alone", "bin")
+        os.makedirs(alone)
+        shutil.copy(check, alone)
+        out = subprocess.run([os.path.join(alone, os.path.basename(check)), "--no-solve"],
+                             cwd=here, text=True, stdout=subprocess.PIPE, timeout=60).stdout
+        expect(out == ".: all well\n", "no folder, none beside it, none installed: %r" % out)
 
 
 def random_files(check, data, tmp):

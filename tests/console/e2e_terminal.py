@@ -10,6 +10,7 @@ import tempfile
 import time
 
 from game_rounds import choose_exit
+from lumano_menu import MENU
 from lumano_tmux import Session, check, main
 
 ESC = "\x1b"
@@ -73,7 +74,8 @@ def test(lumano, data_dir):
         s.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
         time.sleep(0.5)
         s.wait_for("Koju igru zelite?")
-        check(s.row(14).strip() == "5. Izlaz", "the menu is painted again after a resize")
+        check(s.row(MENU.exit_row).strip() == "%s. Izlaz" % MENU.exit,
+              "the menu is painted again after a resize")
         s.send_keys("BSpace", "BSpace")
         choose_exit(s)
 
@@ -95,7 +97,8 @@ def test(lumano, data_dir):
         with Session(lumano, data_dir, command=command) as s:
             deadline = time.time() + 10
             while not (os.path.exists(status) and os.path.getsize(status) > 0):
-                check(time.time() < deadline, "%s did not end" % setting)
+                check(time.time() < deadline, "%s did not end within 10 s; the screen was:\n%s"
+                      % (setting, s.text()))
                 time.sleep(0.05)
             code = int(open(status).read())
             err = open(status + ".err").read().strip()

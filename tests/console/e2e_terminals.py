@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import time
 
+from lumano_menu import MENU
 from lumano_tmux import Session, check, main
 
 WALL, PLAYER, DIAMOND = "\u2588", "\u263a", "\u2666"
@@ -49,7 +50,7 @@ def stopped_and_continued(lumano, data_dir):
               "the key was echoed:\n" + s.text())
         s.type("q")
         s.wait_for("Koju igru zelite?")
-        s.send_line("5")
+        s.send_line(MENU.exit)
         s.wait_for("Dovidjenja")
 
 
@@ -160,7 +161,7 @@ def latin2(lumano, data_dir):
             check(s.row(y) == plain.rstrip(), "map row %d: %r" % (y, s.row(y)))
         s.type("q")
         s.wait_for("Koju igru zelite?")
-        s.send_line("5")
+        s.send_line(MENU.exit)
         s.wait_for("by: Lucija, Marko i Nikola")
     with open(raw, "rb") as f:
         sent = f.read()

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import time
 
+from lumano_menu import MENU
 from lumano_tmux import Display, check, main, window_geometry
 
 
@@ -103,7 +104,7 @@ def rows_asked(lumano, data_dir):
             x, y, width, height = window_geometry(d.name, title + '"')
             xdotool(d, "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
             time.sleep(0.5)
-            xdotool(d, "type", "--delay", "50", "5\r")
+            xdotool(d, "type", "--delay", "50", MENU.exit + "\r")
             wait("the game did not end", lambda: os.path.exists(done), 20)
             try:
                 wait("", lambda: window_geometry(d.name, title + '"')[3] == rows24, 10)

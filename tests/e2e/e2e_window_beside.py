@@ -83,8 +83,7 @@ def one(lumano, data_dir, size, geometry, room):
         check_application(screen, window)
         gr.lose_round(s)
         gr.leave_hangman(s)
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        gr.choose_exit(s)
 
 
 def check_application(screen, window):

@@ -4,6 +4,7 @@ with the battles that may follow any of them."""
 import re
 import time
 
+from lumano_menu import MENU
 from lumano_tmux import Failure, check, cpu_seconds, wakeups
 
 
@@ -86,7 +87,7 @@ def leave_hangman(s):
 
 def choose_exit(s):
     """The launcher's exit choice: the farewell is on the screen."""
-    s.send_line("5")
+    s.send_line(MENU.exit)
     s.wait_for("Dovidjenja")
 
 

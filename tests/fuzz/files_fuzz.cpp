@@ -18,12 +18,12 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/script.h"
+#include "games/games.h"
 #include "games/hangman/hangman.h"
 #include "games/labyrinth/labyrinth.h"
 #include "games/sokoban/sokoban.h"
 #include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
-#include "launcher/games.h"
 
 namespace fs = std::filesystem;
 
@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::copy(shipped ? shipped : LUMANO_DATA_DIR, dir, fs::copy_options::recursive);
   if (chdir(dir) != 0) std::abort();
   FindBattleClocks();
-  for (const games::Manifest& game : launcher::kGames) {
-    games::ForEachFile(game, [](const games::DataFiles& files, int number) {
+  for (const games::Game& game : games::kGames) {
+    games::ForEachFile(game.manifest, [](const games::DataFiles& files, int number) {
       const Reader* reader = nullptr;
       for (const Reader& r : kReaders)
         if (r.folder == files.folder && r.file == files.kind) reader = &r;

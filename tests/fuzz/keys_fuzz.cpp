@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,7 @@
 #include "console/failure.h"
 #include "console/keys.h"
 #include "console/script.h"
-#include "games/hangman/hangman.h"
-#include "games/labyrinth/labyrinth.h"
-#include "games/sokoban/sokoban.h"
-#include "games/tictactoe/tictactoe.h"
+#include "games/games.h"
 #include "graphics/graph.h"
 #include "launcher/launcher.h"
 #include "tests/console/hear.h"
@@ -37,6 +35,11 @@ namespace {
 
 using hear::Hear;
 using hear::Heard;
+
+// The routines the first byte picks: each game of the game list, the launcher, and the launcher
+// fed with terminal bytes.
+constexpr std::size_t kGameCount = std::size(games::kGames);
+constexpr std::size_t kRoutines = kGameCount + 2;
 
 void FeedTerminalBytes(con::ScriptBackend& script, std::string_view stream, std::size_t chunk) {
   Heard heard = Hear(stream, chunk);
@@ -59,9 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (size == 0) return 0;
   con::ScriptBackend& script = con::InstallScript(80, 25);
   script.clock_ms = bytes[0];
-  if (bytes[0] % 6 == 5) {
+  const std::size_t routine = bytes[0] % kRoutines;
+  if (routine == kGameCount + 1) {
     std::string_view stream(reinterpret_cast<const char*>(bytes) + 1, size - 1);
-    FeedTerminalBytes(script, stream, bytes[0] / 6 % 8 + 1);
+    FeedTerminalBytes(script, stream, bytes[0] / kRoutines % 8 + 1);
   } else {
     for (std::size_t i = 1; i < size; ++i) {
       if (bytes[i] == 0xE0 && i + 1 < size) {
@@ -72,25 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   }
   try {
-    switch (bytes[0] % 6) {
-      case 0:
-        SOKOBAN();
-        break;
-      case 1:
-        PRAVILA();
-        ODABIR_IGRACA(A, B);
-        POZICIJA_ZNAKA_U_POLJU(A, B);
-        break;
-      case 2:
-        MENU();
-        break;
-      case 3:
-        LABIRINT();
-        break;
-      default:
-        LUMANO();
-        break;
-    }
+    if (routine < kGameCount)
+      games::kGames[routine].play();
+    else
+      LUMANO();
   } catch (const con::RuntimeError& error) {
     // The keys running out (100) is the only ordinary end here: a typo asks again.
     if (error.code != con::kReadFault) {

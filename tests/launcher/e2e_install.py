@@ -5,6 +5,7 @@ import subprocess
 import tempfile
 
 from game_rounds import quit_launcher
+from lumano_menu import MENU, QUESTION
 from lumano_tmux import Session, check, main
 
 
@@ -23,14 +24,23 @@ def test(build_dir, cmake):
                            if line.strip() and "#" not in line), "").strip()
 
     elsewhere = tempfile.mkdtemp(prefix="lumano-elsewhere-")
+    # The tree moved as a whole: lumano-check with no folder checks the tree's own data.
+    moved = prefix + "-moved"
+    os.rename(prefix, moved)
+    out = subprocess.run([os.path.join(moved, "bin", "lumano-check"), "--no-solve"], cwd=elsewhere,
+                         stdout=subprocess.PIPE, text=True, timeout=60).stdout
+    own = os.path.realpath(os.path.join(moved, "share", "games", "lumano"))
+    check(out == own + ": all well\n", "lumano-check in the moved tree: %r" % out)
+    os.rename(moved, prefix)
+
     with Session(program, elsewhere) as s:
-        s.wait_for("Koju igru zelite?")
-        s.send_line("4")
+        s.wait_for(QUESTION)
+        s.send_line(MENU.choice("Labirint"))
         s.wait_for(first_line[:30])
         s.send_keys("x")
         s.wait_for("Level: 1")
         s.send_keys("q")
-        s.wait_for("Koju igru zelite?")
+        s.wait_for(QUESTION)
         check(quit_launcher(s) == 0, "the installed program ends with status 0")
 
 

@@ -3,34 +3,33 @@
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
+from lumano_menu import MENU, QUESTION, ROOT, Menu, read_games
 from lumano_tmux import Session, check, main
 
 
-def read_menu():
-    """The menu as it stands when the prompt waits for the choice (menu.txt, which the unit test
-    reads too): rows of (row, text, first column, colour)."""
-    spans = []
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu.txt")) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                row, column, colour = (int(n) for n in line.split("|", 1)[0].split())
-                spans.append((row, line[line.index("|") + 1:line.rindex("|")], column, colour))
-    return spans
-
-
-MENU = read_menu()
+def readme_menu():
+    """The menu as the README shows it, from the title's row down to the prompt's (its cursor a
+    "_"), with the lines' ends cut."""
+    with open(os.path.join(ROOT, "README.md")) as f:
+        readme = f.read()
+    block = re.search(r"^## The menu\n\n```\n(.*?)```", readme, re.S | re.M).group(1)
+    lines = [line.rstrip() for line in block.splitlines()]
+    lines[-1] = lines[-1].rstrip("_").rstrip()
+    return lines
 
 
 def expect_menu(s):
-    s.wait_for("Koju igru zelite?")
-    s.wait_until(lambda: s.cursor() == (46, 19), what="the cursor at column 46 of row 19")
+    s.wait_for(QUESTION)
+    s.wait_until(lambda: s.cursor() == MENU.prompt,
+                 what="the cursor at column %d of row %d" % MENU.prompt)
     screen, colours = s.screen(), s.colours()
-    for row, text, column, colour in MENU:
+    for row, text, column, colour in MENU.spans():
         line = screen[row - 1]
         check(line[: column - 1].strip() == "", "row %d starts blank" % row)
         check(line[column - 1: column - 1 + len(text)] == text, "row %d is %r" % (row, line))
@@ -40,6 +39,36 @@ def expect_menu(s):
                       "row %d column %d has colour %s" % (row, x, colours[row - 1][x - 1]))
     check(screen[5].rstrip() == " " * 49 + "\u263a", "the face alone in column 50: %r" % screen[5])
     check(colours[5][49] not in (None, 0), "the face has a colour 1-15: %r %r" % (colours[5][45:51], screen[5]))
+    shown = [line.rstrip() for line in screen[4:MENU.prompt_row]]
+    check(shown == readme_menu(), "the menu is not the README's, byte for byte:\n%s" % "\n".join(shown))
+
+
+def added_game_follows():
+    """A throw-away game added to a copy of the game list: the tests' menu, exit choice and
+    prompt follow it, as the launcher does (launcher_test): its line takes the exit's row, the
+    rest moves one row down."""
+    root = tempfile.mkdtemp()
+    shutil.copytree(os.path.join(ROOT, "games"), os.path.join(root, "games"))
+    os.mkdir(os.path.join(root, "games", "throwaway"))
+    with open(os.path.join(root, "games", "throwaway", "throwaway.h"), "w") as f:
+        f.write('inline constexpr std::string_view kFolder = "throwaway";\n'
+                'inline constexpr games::Manifest kManifest = {"Proba", kFolder, kFiles};\n')
+    with open(os.path.join(root, "games", "games.h")) as f:
+        table = f.read()
+    table = re.sub(r"(kGames\[\] = \{.*?\n)(\};)", r"\1    {throwaway::kManifest, THROWAWAY},\n\2",
+                   table, count=1, flags=re.S)
+    menu = Menu(read_games(table, root))
+    shutil.rmtree(root)
+    check([g.title for g in menu.games] == [g.title for g in MENU.games] + ["Proba"],
+          "the games: %r" % menu.games)
+    check(menu.exit == str(int(MENU.exit) + 1) and
+          menu.prompt == (MENU.prompt[0], MENU.prompt[1] + 1),
+          "exit %r, prompt %r" % (menu.exit, menu.prompt))
+    spans = {row: text for row, text, _, _ in menu.spans()}
+    check(spans[MENU.exit_row] == " %s. Proba" % MENU.exit
+          and spans[MENU.exit_row + 1] == " %s. Izlaz" % menu.exit
+          and spans[MENU.question_row + 1] == " " + QUESTION, "the menu's rows: %r" % spans)
+    check(menu.folders()[-1] == "throwaway", "the folders: %r" % menu.folders())
 
 
 def sane_terminal_after(lumano, data_dir, action, expect_status):
@@ -53,7 +82,8 @@ def sane_terminal_after(lumano, data_dir, action, expect_status):
         action(s)
         deadline = time.time() + 10
         while not os.path.exists(after) or os.path.getsize(after) == 0:
-            check(time.time() < deadline, "the shell did not come back")
+            check(time.time() < deadline, "the shell did not come back within 10 s; the screen "
+                  "was:\n" + s.text())
             time.sleep(0.05)
         time.sleep(0.1)
         code = int(open(status).read())
@@ -64,11 +94,12 @@ def sane_terminal_after(lumano, data_dir, action, expect_status):
 
 def test(lumano, data_dir):
     lumano = os.path.abspath(lumano)
+    added_game_follows()
     with Session(lumano, data_dir) as s:
         expect_menu(s)
         s.type("abc")
         s.wait_for(" > abc")
-        check(s.colour(46, 19) == 10, "the typed line is echoed in colour 10")
+        check(s.colour(*MENU.prompt) == 10, "the typed line is echoed in colour 10")
         s.send_keys("Enter")
         time.sleep(0.3)
         expect_menu(s)
@@ -76,7 +107,7 @@ def test(lumano, data_dir):
         s.send_keys("Enter")  # Enter alone
         time.sleep(0.3)
         expect_menu(s)
-        s.send_line("5abc")
+        s.send_line(MENU.exit + "abc")
         s.wait_for("Dovidjenja")
         screen = s.screen()
         check(screen[8].rstrip() == " " * 31 + " Dovidjenja \u263a", "farewell row 9: %r" % screen[8])
@@ -91,11 +122,21 @@ def test(lumano, data_dir):
     empty = tempfile.mkdtemp()
     with Session(lumano, empty) as s:
         expect_menu(s)
-        s.send_line("4")
+        s.send_line(MENU.choice("Labirint"))
         check(s.wait_exit() == 3, "a missing data folder is runtime error 3")
         text = s.text()
-        check(re.search(r"^Runtime error 3 at \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n  \$[0-9A-F]{8}\n",
-                        text + "\n", re.M), "the runtime error report:\n" + text)
+        report = re.search(r"^Runtime error 3 at (\$[0-9A-F]{8})\n  (\$[0-9A-F]{8})\n  (\$[0-9A-F]{8})\n",
+                           text + "\n", re.M)
+        check(report, "the runtime error report:\n" + text)
+        # scripts/where maps the places back: the help file's opening in Labirint, the routines.
+        where = subprocess.run([os.path.join(ROOT, "scripts", "where"), *report.groups()],
+                               stdout=subprocess.PIPE, text=True)
+        places = [line.split(" ", 1)[1] for line in where.stdout.splitlines()]
+        check(where.returncode == 0 and len(places) == 3
+              and re.fullmatch(r"games/labyrinth/labyrinth\.cpp:\d+:\d+ Reset", places[0])
+              and places[1].startswith("routine LABIRINT (games/labyrinth/labyrinth.cpp:")
+              and places[2].startswith("routine LUMANO (launcher/launcher.cpp:"),
+              "scripts/where %s:\n%s" % (" ".join(report.groups()), where.stdout))
 
     # Ctrl-C and SIGTERM leave the terminal as it was, with 128 + the signal's number.
     sane_terminal_after(lumano, data_dir, lambda s: s.send_keys("C-c"), 130)

@@ -33,7 +33,8 @@ def run_and_signal(lumano, data_dir, reach, sig, display=None, after=None):
             os.kill(program_pid(s), sig)
         deadline = time.time() + 10
         while not os.path.exists(later) or os.path.getsize(later) == 0:
-            check(time.time() < deadline, "the shell did not come back after %s" % sig.name)
+            check(time.time() < deadline, "the shell did not come back within 10 s after %s; the "
+                  "screen was:\n%s" % (sig.name, s.text()))
             time.sleep(0.05)
         time.sleep(0.1)
         code = int(open(status).read())

@@ -5,12 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <set>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "games/games.h"
 #include "graphics/graph.h"
 #include "tests/support/harness.h"
 
@@ -32,30 +33,28 @@ struct Span {
   std::string text;
 };
 
-// The menu as it stands when the prompt waits for the choice (menu.txt, which the end-to-end
-// test reads too).
-const std::vector<Span>& Menu() {
-  static const std::vector<Span> spans = [] {
-    std::vector<Span> read;
-    std::ifstream file(LUMANO_MENU_TABLE);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      Span span;
-      std::istringstream fields(line);
-      fields >> span.row >> span.first_column >> span.colour;
-      std::size_t open = line.find('|'), close = line.rfind('|');
-      span.text = line.substr(open + 1, close - open - 1);
-      read.push_back(span);
-    }
-    return read;
-  }();
+// The menu for `list` as it stands when the prompt waits for the choice: the title and the line
+// under it, a line a game and the exit's, the question and the prompt.
+std::vector<Span> Menu(std::span<const games::Game> list) {
+  const games::MenuLayout menu{static_cast<int>(list.size())};
+  std::vector<Span> spans = {{5, 29, 10, " Dobrodosli u LuMaNo "},
+                             {7, 29, 10, " _____________________ "}};
+  int number = 0;
+  for (const games::Game& game : list) {
+    spans.push_back(
+        {menu.GameRow(number), 32, 15, games::MenuLine(number + 1, game.manifest.game)});
+    ++number;
+  }
+  spans.push_back({menu.ExitRow(), 32, 15, games::MenuLine(number + 1, "Izlaz")});
+  spans.push_back({menu.QuestionRow(), 30, 10, " Koju igru zelite?"});
+  spans.push_back({menu.PromptRow(), 43, 10, " > "});
   return spans;
 }
 
-void ExpectMenu(const con::Window& w) {
-  ASSERT_FALSE(Menu().empty()) << "no spans in " << LUMANO_MENU_TABLE;
-  for (const Span& span : Menu()) {
+void ExpectMenu(const con::Window& w, std::span<const games::Game> list = games::kGames) {
+  std::set<int> used = {6};
+  for (const Span& span : Menu(list)) {
+    used.insert(span.row);
     std::string row = w.Row(span.row, false);
     EXPECT_EQ(row.substr(0, span.first_column - 1), std::string(span.first_column - 1, ' '))
         << "row " << span.row;
@@ -64,19 +63,38 @@ void ExpectMenu(const con::Window& w) {
       EXPECT_EQ(w.At(span.first_column + static_cast<int>(i), span.row).colour, span.colour)
           << "row " << span.row;
   }
-  for (int row : {1, 2, 3, 4, 8, 9, 15, 16, 18}) EXPECT_EQ(w.Row(row), "") << "row " << row;
+  for (int row = 1; row <= w.Rows(); ++row)
+    if (!used.count(row)) {
+      EXPECT_EQ(w.Row(row), "") << "row " << row;
+    }
   // The face stands alone in column 50 of row 6, never black.
   EXPECT_EQ(w.Row(6), std::string(49, ' ') + "\x01");
   EXPECT_GE(w.At(50, 6).colour, 1);
   EXPECT_LE(w.At(50, 6).colour, 15);
+  const games::MenuLayout menu{static_cast<int>(list.size())};
   EXPECT_EQ(w.X(), 46);
-  EXPECT_EQ(w.Y(), 19);
+  EXPECT_EQ(w.Y(), menu.PromptRow());
+}
+
+// Whether the prompt waits for the menu's choice.
+bool AtPrompt(const con::Window& w, const games::MenuLayout& menu = games::kMenu) {
+  return w.Y() == menu.PromptRow() && w.X() == games::MenuLayout::kPromptColumn;
+}
+
+const std::string kExit(1, games::kMenu.ExitChoice());
+
+// The menu's choice of the game of `title`.
+std::string Choice(std::string_view title) {
+  for (std::size_t i = 0; i < std::size(games::kGames); ++i)
+    if (games::kGames[i].manifest.game == title) return std::to_string(i + 1);
+  ADD_FAILURE() << "no game " << title << " in games/games.h";
+  return "";
 }
 
 TEST_F(LauncherTest, MenuScreenAndFarewell) {
   int menus = 0;
   script->on_key = [&](const con::Window& w) {
-    if (w.Y() == 19 && w.X() == 46) {
+    if (AtPrompt(w)) {
       ExpectMenu(w);
       ++menus;
     }
@@ -86,10 +104,10 @@ TEST_F(LauncherTest, MenuScreenAndFarewell) {
     for (int y = 1; y <= 12; ++y) farewell.push_back(w.Row(y));
     EXPECT_EQ(w.At(33, 9).colour, 15);
   };
-  script->Line("5abc");
+  script->Line(kExit + "abc");
   EXPECT_EQ(test::Run(LUMANO), 0);
   EXPECT_EQ(menus, 1);
-  EXPECT_EQ(C, '5');
+  EXPECT_EQ(C, games::kMenu.ExitChoice());
   EXPECT_EQ(script->waits, std::vector<int>{2500});
   ASSERT_EQ(farewell.size(), 12u);
   for (int y : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12}) EXPECT_EQ(farewell[y - 1], "") << y;
@@ -100,15 +118,17 @@ TEST_F(LauncherTest, MenuScreenAndFarewell) {
   EXPECT_EQ(credit.substr(credit.find(" by: ") + 5).empty(), false);
 }
 
-TEST_F(LauncherTest, OnlyTheFirstCharacterOneToFiveChooses) {
+TEST_F(LauncherTest, OnlyTheFirstCharacterOfAChoiceChooses) {
   // Each of these draws the menu again; the typed line stays echoed in colour 10 until then.
-  const std::vector<std::string> redraws = {"", "0", "6", "7", "8", "9", "a", "X", " 1", "\x1b[2J"};
+  std::vector<std::string> redraws = {"", "0", "a", "X", " 1", "\x1b[2J"};
+  for (char past = games::kMenu.ExitChoice() + 1; past <= '9'; ++past)
+    redraws.push_back(std::string(1, past));
   int menus = 0;
   script->on_key = [&](const con::Window& w) {
-    if (w.Y() == 19 && w.X() == 46) ++menus;
+    if (AtPrompt(w)) ++menus;
   };
   for (const std::string& line : redraws) script->Line(line);
-  script->Line("5");
+  script->Line(kExit);
   EXPECT_EQ(test::Run(LUMANO), 0);
   EXPECT_EQ(menus, static_cast<int>(redraws.size()) + 1);
 }
@@ -116,10 +136,10 @@ TEST_F(LauncherTest, OnlyTheFirstCharacterOneToFiveChooses) {
 TEST_F(LauncherTest, EveryPassReseedsAndTheFaceColourVaries) {
   std::set<int> colours;
   script->on_key = [&](const con::Window& w) {
-    if (w.Y() == 19 && w.X() == 46) colours.insert(w.At(50, 6).colour);
+    if (AtPrompt(w)) colours.insert(w.At(50, 6).colour);
   };
   for (int i = 0; i < 60; ++i) script->Line("x");
-  script->Line("5");
+  script->Line(kExit);
   script->clock_ms = 0;
   // The clock moves between passes as a real one would.
   int pass = 0;
@@ -140,14 +160,61 @@ TEST_F(LauncherTest, GamesOpenTheirFirstFileWithTheMenuStillShown) {
   ASSERT_NE(mkdtemp(empty), nullptr);
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(empty);
-  for (const char* choice : {"1", "2", "4"}) {
+  // Vjesalo shows a menu of its own first.
+  for (const games::Game& game : games::kGames) {
+    if (game.manifest.game == "Vjesalo") continue;
+    const std::string choice = Choice(game.manifest.game);
+    const std::string file = game.manifest.files[0].Name(game.manifest.files[0].first);
     script = &con::InstallScript(80, 25);
     script->Line(choice);
-    EXPECT_EQ(test::Run(LUMANO), con::kPathNotFound) << choice;
-    EXPECT_EQ(test::Row(17), std::string(29, ' ') + " Koju igru zelite?") << choice;
+    con::RuntimeError error{0, 0, {}};
+    try {
+      LUMANO();
+    } catch (const con::RuntimeError& thrown) {
+      error = thrown;
+    }
+    EXPECT_TRUE(error.code == con::kPathNotFound && error.file == file)
+        << game.manifest.game << " (choice " << choice << ") must stop at once on its missing "
+        << game.manifest.folder << " folder, opening " << file << "; it ended with runtime error "
+        << error.code << (error.file.empty() ? " on no file" : " on " + error.file);
+    EXPECT_EQ(test::Row(games::kMenu.QuestionRow()), std::string(29, ' ') + " Koju igru zelite?")
+        << game.manifest.game << " cleared the menu before opening " << file;
   }
   std::filesystem::current_path(old);
   std::filesystem::remove_all(empty);
+}
+
+// A throw-away game added to a copy of the list (a fifth, as the list has four): its line takes
+// the exit's row, its choice the exit's number, and the exit, the question and the prompt move one
+// row down.
+TEST_F(LauncherTest, AGameAddedToTheListTakesItsPlaceInTheMenu) {
+  static int played = 0;
+  played = 0;
+  static constexpr games::Manifest kProba = {"Proba", "proba", {}};
+  std::vector<games::Game> list(std::begin(games::kGames), std::end(games::kGames));
+  list.push_back({kProba, [] {
+                    ++played;
+                    con::ClrScr();
+                    con::ReadLn();
+                  }});
+  const games::MenuLayout menu{static_cast<int>(list.size())};
+  const std::string added(1, games::kMenu.ExitChoice());
+  const std::string exit(1, menu.ExitChoice());
+  int menus = 0;
+  script->on_key = [&](const con::Window& w) {
+    if (!AtPrompt(w, menu)) return;
+    ExpectMenu(w, list);
+    EXPECT_EQ(w.Row(games::kMenu.ExitRow()), std::string(31, ' ') + " " + added + ". Proba");
+    EXPECT_EQ(w.Row(games::kMenu.ExitRow() + 1), std::string(31, ' ') + " " + exit + ". Izlaz");
+    EXPECT_EQ(w.Row(games::kMenu.QuestionRow() + 1), std::string(29, ' ') + " Koju igru zelite?");
+    EXPECT_EQ(w.Y(), games::kMenu.PromptRow() + 1);
+    ++menus;
+  };
+  script->Line(added).Line("").Line(exit);
+  EXPECT_EQ(test::Run([&] { MenuLoop(list); }), 0);
+  EXPECT_EQ(played, 1);
+  EXPECT_EQ(menus, 2);
+  EXPECT_EQ(C, menu.ExitChoice());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import time
 
 import pyte
 
+from lumano_menu import MENU
 from lumano_tmux import Failure
 
 COLS, ROWS = 80, 25
@@ -189,7 +190,7 @@ class Lumano:
 # -- places the program can be in ----------------------------------------------------------------
 
 def at_launcher(game):
-    return game.shows("Koju igru zelite?") and game.screen.cursor() == (46, 19)
+    return game.shows("Koju igru zelite?") and game.screen.cursor() == MENU.prompt
 
 
 def sync_line(game, prompt):
@@ -200,7 +201,9 @@ def sync_line(game, prompt):
 
 
 def launcher_passes(game, rnd, count):
-    lines = ["", "x", "9", "0", "6", "8", " 1", "abc", MARK, "7\x7f", "1\x7fx", "+", "-"]
+    # None of them a choice: the digits past the exit's are none.
+    past_exit = [str(d) for d in range(int(MENU.exit) + 1, 10)]
+    lines = ["", "x", "0", " 1", "abc", MARK, "7\x7f", "1\x7fx", "+", "-"] + past_exit
     for i in range(count):
         game.send((rnd.choice(lines) if i % 500 else "k" * 300) + "\r")
         if i % 250 == 249:
@@ -388,7 +391,7 @@ def main():
             run()
             measure(name)
             print("  %.1f s" % (time.monotonic() - t))
-        game.send("5\r")
+        game.send(MENU.exit + "\r")
         end = time.monotonic() + 10
         while game.status is None and time.monotonic() < end:
             game.pump(0.1)

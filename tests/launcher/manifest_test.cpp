@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "launcher/games.h"
+#include "games/games.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,8 @@ namespace {
 
 TEST(Manifests, TheShippedDataIsExactlyTheFilesTheGamesRead) {
   std::set<std::string> read, folders;
-  for (const games::Manifest& game : launcher::kGames) {
+  for (const games::Game& entry : games::kGames) {
+    const games::Manifest& game = entry.manifest;
     EXPECT_TRUE(folders.insert(std::string(game.folder)).second) << game.folder << ": shared";
     games::ForEachFile(game, [&](const games::DataFiles& files, int number) {
       EXPECT_EQ(files.folder, game.folder) << files.Name(number);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "games/games.h"
 #include "games/manifest.h"
 #include "graphics/graph.h"
-#include "launcher/games.h"
 #include "launcher/launcher.h"
 #include "tests/support/harness.h"
 
@@ -69,8 +69,8 @@ const Place kPlaces[] = {
 // Every kind of file in every game's manifest has a place above, so a game added, or a file
 // added to a game, cannot be left out.
 TEST(MissingData, EveryFileOfEveryManifestHasAPlace) {
-  for (const games::Manifest& game : launcher::kGames) {
-    for (const games::DataFiles& files : game.files) {
+  for (const games::Game& game : games::kGames) {
+    for (const games::DataFiles& files : game.manifest.files) {
       bool placed = false;
       for (const Place& place : kPlaces)
         placed |= place.files->folder == files.folder && place.files->prefix == files.prefix &&

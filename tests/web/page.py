@@ -107,6 +107,7 @@ def quit_browser(driver):
 
 
 def wait_for(what, predicate, timeout=20.0):
+    """Waits for `predicate`; a failure names `what` and shows the terminal of the page opened last."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
@@ -114,14 +115,21 @@ def wait_for(what, predicate, timeout=20.0):
         if last:
             return last
         time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
+    try:
+        seen = "; the terminal showed:\n" + Page.last.screen() if Page.last else ""
+    except Exception as e:  # the browser itself may be what failed
+        seen = "; the terminal could not be read: %s" % e
+    raise AssertionError(f"timed out after {timeout:g} s waiting for {what}{seen}")
 
 
 class Page:
     """The page in one browser: the terminal's text and colours, typing, the canvas's pixels."""
 
+    last = None  # the page opened last, whose terminal a failed wait shows
+
     def __init__(self, driver):
         self.driver = driver
+        Page.last = self
 
     def rows(self):
         """The terminal's 25 rows as text, trailing blanks dropped."""

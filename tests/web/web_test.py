@@ -15,20 +15,13 @@ import urllib.parse
 from selenium.webdriver.common.keys import Keys
 
 import page as web
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import lumano_menu  # noqa: E402 (the launcher tests' helper, beside them)
 from page import Page, Server, wait_for
 
-MENU = [  # row, text, first column, colour
-    (5, " Dobrodosli u LuMaNo ", 29, 10),
-    (7, " _____________________ ", 29, 10),
-    (10, " 1. Sokoban", 32, 15),
-    (11, " 2. Krizic kruzic", 32, 15),
-    (12, " 3. Vjesalo", 32, 15),
-    (13, " 4. Labirint", 32, 15),
-    (14, " 5. Izlaz", 32, 15),
-    (17, " Koju igru zelite?", 30, 10),
-    (19, " > ", 43, 10),
-]
-PROMPT = "Koju igru zelite?"
+LAUNCHER = lumano_menu.MENU  # the game list's menu
+MENU = LAUNCHER.spans()  # row, text, first column, colour
+PROMPT = lumano_menu.QUESTION
 WHITE, BLACK = (252, 252, 252), (0, 0, 0)
 FACE, BLOCK = "\u263a", "\u2588"
 
@@ -44,7 +37,8 @@ def field(text, width):
 
 def expect_menu(p):
     p.wait_text(PROMPT)
-    wait_for("the cursor at column 46 of row 19", lambda: p.cursor() == (46, 19))
+    wait_for("the cursor at column %d of row %d" % LAUNCHER.prompt,
+             lambda: p.cursor() == LAUNCHER.prompt)
     rows = p.rows()
     for row, text, column, colour in MENU:
         line = rows[row - 1].ljust(80)
@@ -308,7 +302,7 @@ def case_farewell(site, source):
     """The farewell stays on the terminal once the program has ended; the page offers a fresh run,
     which starts from a new program; a reload in the middle of a game starts afresh too."""
     with Browser(site) as p:
-        p.line("5")
+        p.line(LAUNCHER.exit)
         p.wait_text("Dovidjenja")
         shown = time.monotonic()
         wait_for("the program's end", lambda: p.driver.execute_script(
