@@ -153,4 +153,24 @@ int CountLooseBoxes(const Board& board) {
   return count;
 }
 
+std::optional<MoveRecord> RecordMove(const Board& board, const Player& player, char key) {
+  std::optional<Step> step = MoveStep(key);
+  if (!step || !Board::InGrid(player.row, player.col)) return std::nullopt;
+  MoveRecord record;
+  record.row = player.row;
+  record.col = player.col;
+  record.drow = static_cast<std::int8_t>(step->drow);
+  record.dcol = static_cast<std::int8_t>(step->dcol);
+  for (int i = 0; i < 3; ++i)
+    record.was[i] = board.At(player.row + i * step->drow, player.col + i * step->dcol);
+  return record;
+}
+
+void UndoMove(Board& board, const MoveRecord& record) {
+  for (int i = 0; i < 3; ++i) {
+    const int r = record.row + i * record.drow, c = record.col + i * record.dcol;
+    if (Board::InGrid(r, c)) board.Set(r, c, record.was[i]);
+  }
+}
+
 }  // namespace sokoban

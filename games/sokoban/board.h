@@ -52,4 +52,18 @@ bool MovePlayer(Board& board, const Player& player, char key);
 // Boxes not on a goal within row count by width.
 int CountLooseBoxes(const Board& board);
 
+// What a move changed, for taking it back: the three cells in a row from the player's cell the
+// way it went (the player's, the one it stepped on, the one beyond, where a pushed box went), as
+// they were before.
+struct MoveRecord {
+  std::int16_t row = 0, col = 0;  // the player's cell before the move
+  std::int8_t drow = 0, dcol = 0;
+  char was[3] = {};
+};
+// The record of the move `key` would make from `player` now: to be taken before MovePlayer.
+// Nothing for a key that is no move key.
+std::optional<MoveRecord> RecordMove(const Board& board, const Player& player, char key);
+// Puts back the cells as they were before the recorded move.
+void UndoMove(Board& board, const MoveRecord& record);
+
 }  // namespace sokoban

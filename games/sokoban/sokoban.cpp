@@ -2,6 +2,7 @@
 #include "games/sokoban/sokoban.h"
 
 #include <cstdint>
+#include <deque>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -13,7 +14,12 @@
 namespace {
 
 using sokoban::Board;
+using sokoban::MoveRecord;
 using sokoban::Player;
+
+// Moves that can be taken back, at the most: far more than any level takes; past it the oldest
+// go.
+constexpr std::size_t kMaxUndo = 100000;
 
 void ShowHelp() {
   grid::ShowHelp(sokoban::kHelpFile.Path(), sokoban::HelpGlyph);
@@ -31,8 +37,10 @@ void DrawBoard(const Board& board) {
   }
 }
 
-void LoadLevel(Board& board, int level) {
+// Reads the level and draws it; the moves of whatever was played before cannot be taken back.
+void LoadLevel(Board& board, int level, std::deque<MoveRecord>& moves) {
   sokoban::ReadLevel(board, level);
+  moves.clear();
   DrawBoard(board);
 }
 
@@ -66,6 +74,7 @@ void SOKOBAN() {
   con::Routine routine("SOKOBAN");
   Board board;
   Player player;
+  std::deque<MoveRecord> moves;  // this level's moves since its load, the last one last
   int level = 0;
   bool load = true;
 
@@ -79,7 +88,7 @@ void SOKOBAN() {
       ++level;
       if (level < 1) level = 1;
       if (level > sokoban::kLastLevel) break;
-      LoadLevel(board, level);
+      LoadLevel(board, level, moves);
     }
     ShowLevelLine(level);
     ParkCursor(board);
@@ -89,10 +98,23 @@ void SOKOBAN() {
       con::ClrScr();
       return;
     }
-    if (key == 'r') LoadLevel(board, level);
+    if (key == 'r') LoadLevel(board, level, moves);
+    // Undo: the last move (a step or a push) taken back; at the level's start nothing happens.
+    // The cells it changed are around the player's cell it restores, so the redraw below shows
+    // them.
+    if (key == 'u' && !moves.empty()) {
+      sokoban::UndoMove(board, moves.back());
+      moves.pop_back();
+    }
 
     // With no player on the board nothing moves; the redraw keeps to the position found last.
-    if (sokoban::FindPlayer(board, player)) sokoban::MovePlayer(board, player, key);
+    if (sokoban::FindPlayer(board, player)) {
+      const auto record = sokoban::RecordMove(board, player, key);
+      if (sokoban::MovePlayer(board, player, key) && record) {
+        if (moves.size() >= kMaxUndo) moves.pop_front();
+        moves.push_back(*record);
+      }
+    }
     RedrawAround(board, player);
     if (sokoban::CountLooseBoxes(board) == 0) load = true;
 

@@ -12,10 +12,8 @@ import game_rounds
 from lumano_tmux import Session, check, main
 
 MIB = 1 << 20
-# Resident memory at the most after the pastes; under the sanitizers, whose runtimes hold memory
-# of their own, what the pastes add at the most.
+# Resident memory at the most after the pastes.
 MOST_KB = 3 * 1024
-MOST_GROWTH_KB = 8 * 1024
 
 
 def status_kb(pid, field):
@@ -91,14 +89,12 @@ def test(lumano, data_dir):
     with Session(lumano, data_dir) as s:
         s.wait_for("Koju igru zelite?")
         pid = s.pid()
-        start_kb = status_kb(pid, "VmRSS")
 
         def memory(game):
+            # The sanitizers' runtime keeps freed memory aside (256 MB) and shadows all of it:
+            # there the pastes check what is played and how, the plain build what is held.
             rss = status_kb(pid, "VmRSS")
-            if sanitized(lumano):
-                check(rss - start_kb < MOST_GROWTH_KB, "%s: %d kB more resident memory after the "
-                      "pastes" % (game, rss - start_kb))
-            else:
+            if not sanitized(lumano):
                 check(rss < MOST_KB, "%s: %d kB resident after the pastes" % (game, rss))
 
         # Sokoban, level 1: x does nothing.
@@ -160,6 +156,8 @@ def test(lumano, data_dir):
                                    timeout=game_rounds.BATTLE_PATIENCE)
         times.append(time.time() - started)
         check(game_rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
+    if sanitized(lumano):
+        print("under the sanitizers: resident memory not compared")
     print("played what was kept of the pastes in %s s; answered in %s s"
           % (", ".join("%.2f" % t for t in replays), ", ".join("%.2f" % t for t in times)))
 

@@ -56,6 +56,42 @@ TEST(SokobanMoveTest, PushTable) {
   }
 }
 
+// Every row of the push table, each way: the record taken before the move puts the board back
+// as it was, whether the move changed it or not.
+TEST(SokobanUndoTest, ARecordedMoveIsTakenBackEveryWay) {
+  const std::vector<std::string> rows[] = {
+      {"o..", "O..", "o*.", "o*+", "ox.", "ox+", "O*.", "o**.", "o*#", "o#."},
+  };
+  for (const std::string& row : rows[0]) {
+    for (char key : {'w', 'a', 's', 'd'}) {
+      SCOPED_TRACE(row + " " + key);
+      // The row in the middle of a room, turned so that `key` walks along it.
+      std::vector<std::string> room(7, std::string(7, '.'));
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const int r = key == 'w'   ? 5 - static_cast<int>(i)
+                      : key == 's' ? 1 + static_cast<int>(i)
+                                   : 3;
+        const int c = key == 'a'   ? 5 - static_cast<int>(i)
+                      : key == 'd' ? 1 + static_cast<int>(i)
+                                   : 3;
+        room[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = row[i];
+      }
+      Board board = MakeBoard(room);
+      Player player;
+      ASSERT_TRUE(sokoban::FindPlayer(board, player));
+      const auto record = sokoban::RecordMove(board, player, key);
+      ASSERT_TRUE(record.has_value());
+      sokoban::MovePlayer(board, player, key);
+      sokoban::UndoMove(board, *record);
+      EXPECT_EQ(BoardRows(board), room);
+    }
+  }
+  Board board = MakeBoard({"o.."});
+  Player player;
+  ASSERT_TRUE(sokoban::FindPlayer(board, player));
+  EXPECT_FALSE(sokoban::RecordMove(board, player, 'x').has_value()) << "no move key, no record";
+}
+
 TEST(SokobanMoveTest, EachMoveKeyPushesItsWay) {
   const std::vector<std::string> start = {"#######", "#.....#", "#..*..#", "#.*o*.#",
                                           "#..*..#", "#.....#", "#######"};

@@ -1,4 +1,5 @@
-"""Sokoban end to end: the launcher's choice 1, the help, level 1 solved by keys, quit to the menu."""
+"""Sokoban end to end: the launcher's choice 1, the help, level 1 solved by keys with a push taken
+back on the way, quit to the menu."""
 
 import sys
 
@@ -22,6 +23,15 @@ def main(lumano, data_dir):
         check("\u263a\u2591 \u2666" in board[3], "level 1's row 4:\n" + s.text())
         check(s.colour(3, 2) == 15, "the board is white, not %r" % s.colour(3, 2))
         check(s.cursor() == (1, 7), "the cursor waits on the message line, not %r" % (s.cursor(),))
+        # A push taken back, then a step: the crate and the player where they stood before.
+        s.send_keys("d")
+        s.wait_until(lambda: "\u263a\u2591\u2666" in s.screen()[3], what="the crate pushed")
+        s.send_keys("u")
+        s.wait_until(lambda: s.screen()[3] == board[3], what="the push taken back")
+        s.send_keys("a")
+        s.wait_until(lambda: "\u263a \u2591" in s.screen()[3], what="a step left")
+        s.send_keys("u", "u")
+        s.wait_until(lambda: s.screen()[3] == board[3], what="the step taken back")
         for key in LEVEL_1:
             s.send_keys(key)
         s.wait_for("Level: 2")

@@ -129,6 +129,34 @@ TEST_F(SokobanGameTest, RestartBringsBackTheBoxesAndThePlayer) {
   EXPECT_EQ(shots[4].Row(2), "\xDB\x01\xB0  \x04\xDB");
 }
 
+// Undo takes back the last move again and again to the level's start, where it does nothing; the
+// cells the move changed are drawn back. Restart and a solved level leave nothing to take back.
+TEST_F(SokobanGameTest, UndoTakesBackMovesToTheLevelsStart) {
+  data.Level(1, {"#######", "#o.*.+#", "#######"});
+  data.Level(2, kOnePush);
+  // A step, a push, into the wall (no move), then four undos; a step and a push again, a restart
+  // and an undo; then the level solved by a push onto its goal, and an undo on level 2.
+  script.Keys("x").Keys("dd").Keys("w").Keys("uuuU").Keys("dd").Keys("ru").Keys("ddd").Keys("u");
+  Play();
+  const std::string start = "\xDB\x01 \xB0 \x04\xDB";
+  const std::string pushed = "\xDB  \x01\xB0\x04\xDB";
+  ASSERT_EQ(shots.size(), 17u);
+  EXPECT_EQ(shots[1].Row(2), start);
+  EXPECT_EQ(shots[3].Row(2), pushed);
+  EXPECT_EQ(shots[4].Row(2), pushed);                    // into the wall: nothing to take back
+  EXPECT_EQ(shots[5].Row(2), "\xDB \x01\xB0 \x04\xDB");  // the push taken back, box and player
+  EXPECT_EQ(shots[6].Row(2), start);                     // the step taken back
+  EXPECT_EQ(shots[7].Row(2), start);                     // at the start: nothing
+  EXPECT_EQ(shots[8].Row(2), start);
+  EXPECT_EQ(shots[10].Row(2), pushed);
+  EXPECT_EQ(shots[11].Row(2), start);  // restarted
+  EXPECT_EQ(shots[12].Row(2), start);  // and nothing of before the restart to take back
+  EXPECT_EQ(shots[15].Row(1), "Level: 2");
+  EXPECT_EQ(shots[16].Row(1), "Level: 2");
+  EXPECT_EQ(shots[16].Row(2), "\xDB\x01\xB0\x04\xDB");  // the solved level is not undone into
+  EXPECT_EQ(shots[16].y, 4);
+}
+
 // A help line longer than a text line's 255 characters is written whole, its last glyph too.
 TEST_F(SokobanGameTest, AHelpLineOfAnyLengthIsWrittenWhole) {
   data.File("help.txt", std::string(299, '.') + "x\nend\n");
