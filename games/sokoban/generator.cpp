@@ -356,6 +356,9 @@ const std::vector<Bound>& Bounds() {
       {"--min-pushes", &Options::min_pushes, 0, 999},
       {"--max-run", &Options::max_run, 1, 99},
       {"--min-switches", &Options::min_switches, 0, 999},
+      {"--min-excess", &Options::min_excess, 0, 999},
+      {"--min-traps", &Options::min_traps, 0, 999},
+      {"--max-floor", &Options::max_floor, 1, 99},
       {"--pulls", &Options::pulls, 1, 30},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
@@ -387,7 +390,7 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
   // A measure has no time bound of its own unless one is given, and the bounds of the figures
   // the README gives for the shipped levels.
   if (measure) {
-    const sokoban::MeasureLimits figures_limits;
+    const sokoban::LevelLimits figures_limits;
     options.seconds = 0;
     options.max_nodes = static_cast<int>(figures_limits.solve.max_nodes);
     options.trap_nodes = static_cast<int>(figures_limits.trap_nodes);
@@ -463,10 +466,10 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
   return Command::kGenerate;
 }
 
-int Score(const sokoban::Figures& f) {
+int Score(const sokoban::LevelFigures& f) {
   int bits = 0;
-  for (std::size_t n = f.solve.nodes; n > 1; n /= 2) ++bits;
-  return 4 * f.trap_steps + 2 * f.switches + bits;
+  for (std::size_t n = f.positions; n > 1; n /= 2) ++bits;
+  return 8 * f.Excess() + 4 * f.traps + bits;
 }
 
 Level Generate(const Options& options) {
@@ -489,24 +492,24 @@ Level Generate(const Options& options) {
     const sokoban::Board board = sokoban::BoardFromRows(rows);
     // The node bounds decide which tries count; the time bound only ends them all, so that a
     // slower machine gives the same level or none.
-    sokoban::MeasureLimits limits;
+    sokoban::LevelLimits limits;
     limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
     limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
     limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
-    const sokoban::Figures figures = sokoban::Measure(board, limits);
-    const sokoban::SolveResult& result = figures.solve;
-    if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
+    const sokoban::LevelFigures figures = sokoban::MeasureLevel(board, limits);
+    if (figures.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
       return none;
-    if (result.status != sokoban::SolveStatus::kSolved) continue;
-    if (result.pushes < options.min_pushes || figures.longest_run > options.max_run ||
-        figures.switches < options.min_switches)
+    if (figures.status != sokoban::SolveStatus::kSolved) continue;
+    if (figures.pushes < options.min_pushes || figures.longest_run > options.max_run ||
+        figures.switches < options.min_switches || figures.Excess() < options.min_excess ||
+        figures.traps < options.min_traps || figures.floor > options.max_floor * figures.boxes)
       continue;
-    // What makes a level hard to think through, not long to play: traps to see, boxes in each
-    // other's way, and the search it takes.
+    // What makes a level hard to think through, not long to play: pushes no box's own shortest
+    // way explains, traps to see, and the search it takes.
     const int score = Score(figures);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, figures, t, score, false, false};
+    best = {rows, figures.pushes, figures, t, score, false, false};
   }
   best.no_room = !any_room;
   return best;
