@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& row : level.rows) std::printf("%s\n", row.c_str());
-  std::fprintf(stderr, "%s (try %d, score %d)\n", Describe(level.figures).c_str(), level.try_number,
-               level.score);
+  std::fprintf(stderr, "%s (try %d, %d edits, score %d)\n", Describe(level.figures).c_str(),
+               level.try_number, level.edits, level.score);
   return 0;
 }

@@ -29,6 +29,7 @@ struct Options {
   int max_nodes = 2'000'000;  // solver positions per try
   int trap_nodes = 5'000;     // solver positions for each push tried off the solution
   int trim = 0;               // percent of the floor the solution does not use made wall
+  int refine = 0;             // edits tried on the kept level, each kept when it scores no less
   int seconds = 300;          // for all tries together; past it there is no level rather than
                               // another one, so the same options never give two levels
   std::string measure;        // --measure: the level file to measure instead
@@ -60,6 +61,7 @@ struct Level {
   int pushes = -1;                // the fewest pushes that solve it; -1: no level was made
   sokoban::LevelFigures figures;  // what makes it hard to think through
   int try_number = 0;             // which try gave it, counted from 1
+  int edits = 0;                  // refining edits kept
   int score = 0;                  // Score(figures)
   bool out_of_time = false;       // the time bound ended the tries: no level
   bool no_room = false;           // no try's rooms had floor enough for the boxes
@@ -67,7 +69,9 @@ struct Level {
 
 // Of the tries that the solver proves (with at least `min_pushes`, `min_switches`, `min_excess`
 // and `min_traps`, no straight run longer than `max_run` and at most `max_floor` floor squares per
-// box), the one with the highest Score. The same options always give the same level,
+// box), the one with the highest Score; then `refine` random edits of it (a wall made floor or
+// floor made wall, a box moved by one square), each kept when the level still counts and scores
+// no less. The same options always give the same level,
 // byte for byte.
 Level Generate(const Options& options);
 
