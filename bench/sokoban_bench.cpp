@@ -1,13 +1,15 @@
 // Sokoban solver benchmark: for each shipped level (run in the data folder), the positions and
 // time of the proof of the fewest pushes, of a search for any solution (what lumano-check asks)
 // and of the whole measure of its figures (what its test recomputes); then the same two searches
-// on a large open room, side by side.
+// on a large open room, side by side; then the search for any solution on large open rooms with
+// their goals packed together.
 //
 //   build/bench/sokoban_bench data
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,5 +63,32 @@ int main(int argc, char** argv) {
       "#............................#", "##############################",
   };
   Row("open room", sokoban::BoardFromRows(room), false);
+
+  // Large open rooms, 30 x 12 with 12 to 20 boxes strewn over the left part and their goals
+  // packed in one block on the right: the search for any solution (what lumano-check asks).
+  // Box cells: rows 2, 4, 6, 8 and columns 2 to 12 even, 24 in all.
+  std::printf("\n%-14s %-10s %8s %10s\n", "room", "any", "s", "positions");
+  for (int boxes : {12, 16, 20})
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      std::vector<std::string> rows(12, "#" + std::string(28, '.') + "#");
+      rows.front() = rows.back() = std::string(30, '#');
+      std::mt19937 random(seed);
+      for (int placed = 0; placed < boxes;) {
+        // On every other row and column, so that no two boxes start side by side.
+        const int r = 2 + 2 * static_cast<int>(random() % 4);
+        const int c = 2 + 2 * static_cast<int>(random() % 6);
+        if (rows[r][c] != '.') continue;
+        rows[r][c] = '*';
+        ++placed;
+      }
+      for (int k = 0; k < boxes; ++k) rows[3 + k % 5][20 + k / 5] = '+';
+      rows[1][1] = 'o';
+      const auto start = std::chrono::steady_clock::now();
+      const sokoban::SolveResult any =
+          sokoban::Solve(sokoban::BoardFromRows(rows), {.max_nodes = 50'000'000, .fewest = false});
+      std::printf("%2d boxes, #%u  %-10s %8.3f %10zu\n", boxes, seed,
+                  any.status == sokoban::SolveStatus::kSolved ? "solved" : "NOT SOLVED",
+                  Seconds(start), any.nodes);
+    }
   return 0;
 }

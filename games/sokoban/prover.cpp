@@ -117,13 +117,11 @@ namespace {
 // checker proves levels side by side, and each search must leave memory for the others.
 constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
-// What a goal filled out of order adds to the estimate, in pushes.
-constexpr int kEarlyPenalty = 8;
-
 // How one search of the portfolio goes.
 struct Strategy {
   int weight = 0;           // 0: the estimate alone; else weight x estimate + pushes made
   bool room_macro = false;  // a box at the goal room's entrance goes to its goal in one move
+  int early_penalty = 8;    // pushes added to the estimate for each goal filled out of order
   const std::atomic<bool>* stop = nullptr;  // set when another search of the portfolio is done
 };
 
@@ -222,32 +220,40 @@ class Prover {
   int Priority(int h, int g) const { return strategy_.weight ? strategy_.weight * h + g : h; }
 
   // The goal room: the smallest area holding every goal that the player, from the start, enters
-  // only through one square, its entrance. None when the player starts inside or there is none.
+  // only through one square or two side by side, its entrance. None when the player starts
+  // inside or there is none.
   void FindRoom() {
     std::vector<std::uint8_t> reached(size_);
     std::size_t best = size_;
+    auto usable = [&](std::size_t c) {
+      return c < size_ && lv_.player_ok[c] && !lv_.target[c] && c != lv_.player;
+    };
     for (std::size_t e = 0; e < size_; ++e) {
-      if (!lv_.player_ok[e] || lv_.target[e] || e == lv_.player) continue;
-      std::fill(reached.begin(), reached.end(), 0);
-      std::vector<std::size_t> todo{lv_.player};
-      reached[lv_.player] = 1, reached[e] = 1;
-      bool goal = false;
-      for (std::size_t head = 0; head < todo.size() && !goal; ++head)
-        for (int d = 0; d < 4; ++d) {
-          const std::size_t next = todo[head] + lv_.step[d];
-          if (!lv_.box_ok[next] || reached[next]) continue;
-          reached[next] = 1;
-          goal = goal || lv_.target[next];
-          todo.push_back(next);
-        }
-      if (goal) continue;
-      std::size_t room = 0;
-      for (std::size_t c = 0; c < size_; ++c) room += lv_.box_ok[c] && !reached[c];
-      if (room >= best) continue;
-      best = room;
-      entrance_ = static_cast<Cell>(e);
-      in_room_.assign(size_, 0);
-      for (std::size_t c = 0; c < size_; ++c) in_room_[c] = lv_.box_ok[c] && !reached[c];
+      if (!usable(e)) continue;
+      for (std::size_t f : {e, e + 1, e + static_cast<std::size_t>(lv_.cols)}) {
+        if (!usable(f)) continue;
+        std::fill(reached.begin(), reached.end(), 0);
+        std::vector<std::size_t> todo{lv_.player};
+        reached[lv_.player] = 1, reached[e] = 1, reached[f] = 1;
+        bool goal = false;
+        for (std::size_t head = 0; head < todo.size() && !goal; ++head)
+          for (int d = 0; d < 4; ++d) {
+            const std::size_t next = todo[head] + lv_.step[d];
+            if (!lv_.box_ok[next] || reached[next]) continue;
+            reached[next] = 1;
+            goal = goal || lv_.target[next];
+            todo.push_back(next);
+          }
+        if (goal) continue;
+        std::size_t room = 0;
+        for (std::size_t c = 0; c < size_; ++c) room += lv_.box_ok[c] && !reached[c];
+        if (room >= best) continue;
+        best = room;
+        entrance_.assign(size_, 0);
+        entrance_[e] = entrance_[f] = 1;
+        in_room_.assign(size_, 0);
+        for (std::size_t c = 0; c < size_; ++c) in_room_[c] = lv_.box_ok[c] && !reached[c];
+      }
     }
   }
 
@@ -313,7 +319,7 @@ class Prover {
       box_[boxes[i]] -= 2;
       early += fill_layer_[boxes[i]] > first_empty;
     }
-    return h + kEarlyPenalty * early;
+    return h + strategy_.early_penalty * early;
   }
 
   // Cells on both sides across direction d are walls for a box: along them the box can only go on.
@@ -322,14 +328,82 @@ class Prover {
     return !lv_.box_ok[c - across] && !lv_.box_ok[c + across];
   }
 
+  // Whether a push of the box at `b` in direction d is one the search makes from here.
+  bool Legal(int b, int d) const {
+    const int s = lv_.step[d], to = b + s;
+    return in_area_[b - s] == area_mark_ && lv_.box_ok[to] && !box_[to] && Alive(to);
+  }
+
+  // The boxes whose pushes are searched (box_ and in_area_ set): all of them, unless an area the
+  // player cannot reach is a PI-corral: every push the player can make of a box on its border
+  // goes into it, the player can make every push into it there is, and it holds a goal or a box
+  // off a goal. The level is solved only after one of those pushes, and making one first loses
+  // no solution, so only its border's boxes are pushed (those of the corral with the fewest
+  // pushes).
+  const std::vector<std::uint8_t>& Corral(const std::vector<Cell>& boxes) {
+    allowed_.assign(n_, 1);
+    if (region_.size() < size_) region_.assign(size_, 0);
+    const std::uint32_t first = next_region_ + 1;
+    std::vector<Cell> todo;
+    int best_pushes = 1 << 30;
+    std::uint32_t best = 0;
+    for (std::size_t start = 0; start < size_; ++start) {
+      if (!lv_.player_ok[start] || box_[start] || in_area_[start] == area_mark_ ||
+          region_[start] >= first)
+        continue;
+      const std::uint32_t id = ++next_region_;
+      bool work = false;
+      todo.assign(1, static_cast<Cell>(start));
+      region_[start] = id;
+      for (std::size_t head = 0; head < todo.size(); ++head) {
+        work = work || lv_.target[todo[head]];
+        for (int d = 0; d < 4; ++d) {
+          const int next = todo[head] + lv_.step[d];
+          if (!lv_.player_ok[next] || box_[next] || region_[next] == id) continue;
+          region_[next] = id;
+          todo.push_back(static_cast<Cell>(next));
+        }
+      }
+      bool pi = true;
+      int pushes = 0;
+      for (std::size_t i = 0; i < n_ && pi; ++i) {
+        const Cell b = boxes[i];
+        bool border = false;
+        for (int d = 0; d < 4; ++d) border = border || region_[b + lv_.step[d]] == id;
+        if (!border) continue;
+        work = work || !lv_.target[b];
+        for (int d = 0; d < 4 && pi; ++d) {
+          const int s = lv_.step[d], to = b + s, behind = b - s;
+          const bool into = region_[to] == id;
+          if (Legal(b, d)) {
+            pi = into;
+            ++pushes;
+          } else if (into && Alive(to) && lv_.player_ok[behind]) {
+            pi = false;  // a push into it that the player cannot make from here
+          }
+        }
+      }
+      if (pi && work && pushes > 0 && pushes < best_pushes) best_pushes = pushes, best = id;
+    }
+    if (best == 0) return allowed_;
+    for (std::size_t i = 0; i < n_; ++i) {
+      bool border = false;
+      for (int d = 0; d < 4; ++d) border = border || region_[boxes[i] + lv_.step[d]] == best;
+      allowed_[i] = border;
+    }
+    return allowed_;
+  }
+
   // Pushes every box the player's area borders; true when one solves the level (found_ is set).
   bool Expand(std::uint32_t node, int g, const std::vector<Cell>& boxes, std::vector<Cell>& child) {
     for (Cell b : boxes) box_[b] = 1;
     Reach(norm_[node]);
     ++area_mark_;
     for (Cell c : queue_) in_area_[c] = area_mark_;
+    const std::vector<std::uint8_t>& allowed = Corral(boxes);
     bool solved = false;
     for (std::size_t i = 0; i < n_ && !solved; ++i) {
+      if (!allowed[i]) continue;
       const Cell b = boxes[i];
       for (int d = 0; d < 4 && !solved; ++d) {
         const int s = lv_.step[d];
@@ -344,7 +418,7 @@ class Prover {
         }
         box_[b] = 0, box_[to] = 1;
         std::vector<std::pair<Cell, int>> macro;
-        if (entrance_ && to == entrance_)
+        if (!entrance_.empty() && entrance_[to])
           macro = IntoRoom(static_cast<Cell>(to), static_cast<Cell>(at));
         if (!macro.empty()) {
           committed_ = true;
@@ -597,10 +671,13 @@ class Prover {
   std::uint32_t found_ = kEmpty;
   bool via_known_ = false;  // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
-  std::vector<int> fill_layer_;  // FillingLayers
-  Cell entrance_ = 0;            // of the goal room, 0 when there is none
+  std::vector<int> fill_layer_;         // FillingLayers
+  std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
   std::vector<std::uint8_t> in_room_;
-  bool committed_ = false;  // a room macro was used: an exhaustive search proves nothing
+  bool committed_ = false;
+  std::vector<std::uint32_t> region_;  // Corral's areas, numbered on from next_region_
+  std::uint32_t next_region_ = 0;
+  std::vector<std::uint8_t> allowed_;  // a room macro was used: an exhaustive search proves nothing
   std::vector<Cell> goals_;
 };
 
@@ -644,10 +721,10 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
   if (known) return Prover(lv, limits, known, {}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
-  // made, and the plain search whose end is a proof that there is no solution. The first that
-  // is done stops the others.
+  // made and minding the order of the goals, and the plain search whose end is a proof that
+  // there is no solution. The first that is done stops the others.
   std::atomic<bool> stop{false};
-  const Strategy strategies[] = {{0, true, &stop}, {2, true, &stop}, {0, false, &stop}};
+  const Strategy strategies[] = {{0, true, 0, &stop}, {2, true, 8, &stop}, {0, false, 8, &stop}};
   constexpr std::size_t kCount = std::size(strategies);
   SolveResult results[kCount];
   std::vector<std::thread> threads;
