@@ -1,28 +1,42 @@
-"""Web edition benchmark, in headless Chromium on localhost (run by hand, after scripts/web):
+"""Web edition benchmark, in headless Chromium, the page served as scripts/web --serve serves it
+(run by hand, after scripts/web):
 
-    /usr/bin/python3 bench/web_bench.py [build-web] [loads]
+    /usr/bin/python3 bench/web_bench.py [build-web] [loads] [--no-lighthouse]
 
-- From navigation to the menu drawn: the time (from the navigation's start) at which the page's
-  terminal first shows the menu's prompt, over `loads` fresh loads (at least 11, each in a fresh
-  profile, so nothing comes from a cache); the median and the spread.
-- Everything the page loads: the bytes of each file it asked for, and the same files compressed
-  with gzip -9, as a server that compresses would send them.
-- Processor time while the menu waits for a key: Chromium's own metrics (task, script, layout and
-  style durations) over 5 s, from the moment the menu is drawn, side by side with the same for an
-  empty page (the floor: what the browser and the metrics' own reading cost).
+Every figure stands beside its floor, measured in the same run, loads taken in turn:
+- From navigation to the menu drawn (the moment the terminal's rows first hold the menu's prompt)
+  and to the loading line painted on localhost, over `loads` fresh loads (at least 11, each in a fresh profile: nothing comes from
+  a cache): the page; the floor, a page of ours that writes the same first frame (the bytes the
+  program wrote, caught from a run) into the same terminal with no program; an empty page's load.
+- The same on DevTools' "Slow 4G" (562.5 ms latency, 188,744 B/s down, 84,375 B/s up), with the
+  moment the loading line is painted (the page's first contentful paint).
+- Everything the page loads: each file as it is, in gzip and in brotli, and what went over the
+  wire (the compressed copies the server sent).
+- Processor time while the menu waits for a key, over 5 s, beside an empty page's.
+- Lighthouse (web/node_modules, installed from the lock file when missing) on Debian's Chromium, the
+  phone preset: the four scores, the layout shift, and the paint and blocking times.
 """
 
-import gzip
+import json
 import os
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import page as web  # noqa: E402
 
 IDLE_S = 5.0
+SLOW_4G = {"offline": False, "latency": 562.5, "downloadThroughput": 188744,
+           "uploadThroughput": 84375}
+SLOW_LOADS = 5
+PROMPT = "Koju igru zelite?"
 # Notes the moment the terminal's rows first hold the menu's prompt, from the page's first moment.
 WATCH_MENU = """
 new MutationObserver((changes, observer) => {
@@ -33,19 +47,108 @@ new MutationObserver((changes, observer) => {
   }
 }).observe(document, {subtree: true, childList: true, characterData: true});
 """
+# The floor: the page's own html and terminal, the program's first frame written from a file.
+FLOOR_SCRIPT = """<script type="module">
+import { Terminal } from './xterm.mjs?v=@V@';
+const term = new Terminal({cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontSize: 16,
+  fontFamily: 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace'});
+term.open(document.getElementById('terminal'));
+fetch('frame.bin?v=@V@').then((r) => r.arrayBuffer()).then((b) => {
+  document.getElementById('status').hidden = true;
+  term.write(new Uint8Array(b));
+});
+</script>"""
 
 
-def load(site, server):
+class Serve:
+    """web/serve.py on a free port, as scripts/web --serve runs it."""
+
+    def __init__(self, site):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "web", "serve.py"), site, "0"],
+            stdout=subprocess.PIPE, text=True)
+        self.url = self.process.stdout.readline().split(" on ")[1].strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def catch_first_frame(site):
+    """The bytes the program writes up to the menu, from a run of a copy of the page whose
+    writer also keeps them."""
+    copy = tempfile.mkdtemp(prefix="lumano-frame-")
+    try:
+        for name in os.listdir(site):
+            if not name.endswith((".br", ".gz")):
+                shutil.copy(os.path.join(site, name), copy)
+        path = os.path.join(copy, "page.js")
+        with open(path) as f:
+            script = f.read()
+        hook = "    lumanoWrite(bytes) {"
+        assert hook in script, "the page's writer is not where the benchmark looks"
+        script = script.replace(hook, hook + " (window.lumanoFrame ||= []).push(...bytes);")
+        with open(path, "w") as f:
+            f.write(script)
+        server, driver = web.Server(copy), web.chromium()
+        try:
+            driver.get(server.url)
+            web.Page(driver).wait_text(PROMPT)
+            time.sleep(0.5)
+            return bytes(driver.execute_script("return window.lumanoFrame;"))
+        finally:
+            web.quit_browser(driver)
+            server.close()
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def floor_site(site, frame):
+    """The page's folder with the floor page, its frame and an empty page beside it."""
+    folder = tempfile.mkdtemp(prefix="lumano-floor-")
+    for name in os.listdir(site):
+        shutil.copy(os.path.join(site, name), folder)
+    with open(os.path.join(site, "index.html")) as f:
+        html = f.read()
+    version = html.split("page.js?v=")[1].split('"')[0]
+    lines = [line for line in html.splitlines()
+             if not any(k in line for k in ("lumano.wasm", "lumano.data", "lumano.js",
+                                            "page.js"))]
+    floor = "\n".join(lines).replace("</body>", FLOOR_SCRIPT.replace("@V@", version) +
+                                     "\n</body>")
+    with open(os.path.join(folder, "floor.html"), "w") as f:
+        f.write(floor)
+    with open(os.path.join(folder, "frame.bin"), "wb") as f:
+        f.write(frame)
+    with open(os.path.join(folder, "empty.html"), "w") as f:
+        f.write("<!doctype html><title>empty</title>")
+    return folder
+
+
+def load(url, network=None, keep=False):
+    """One load in a fresh browser: (menu drawn, loading line painted, load event) in ms from the
+    navigation's start, and the browser when `keep`."""
     driver = web.chromium()
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_MENU})
-        driver.get(server.url)
-        drawn = web.wait_for("the menu", lambda: driver.execute_script(
-            "return window.lumanoMenuDrawn;"))
-        files = driver.execute_script(
-            "return [location.href].concat(performance.getEntriesByType('resource')"
-            ".map(e => e.name));")
-        return drawn, files, driver
+        if network:
+            driver.execute_cdp_cmd("Network.enable", {})
+            driver.execute_cdp_cmd("Network.emulateNetworkConditions", network)
+        driver.get(url)
+        if url.endswith("empty.html"):
+            drawn = None
+        else:
+            drawn = web.wait_for("the menu", lambda: driver.execute_script(
+                "return window.lumanoMenuDrawn;"), timeout=60)
+        painted, loaded = web.wait_for("the load", lambda: driver.execute_script(
+            "const n = performance.getEntriesByType('navigation')[0];"
+            "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+            "return n && n.loadEventEnd > 0 ? [p ? p.startTime : null, n.loadEventEnd] : null;"),
+            timeout=60)
+        if keep:
+            return (drawn, painted, loaded), driver
+        web.quit_browser(driver)
+        return (drawn, painted, loaded), None
     except BaseException:
         web.quit_browser(driver)
         raise
@@ -66,43 +169,124 @@ def idle_cpu(driver):
     return {name: after[name] - before[name] for name in names}
 
 
+def spread(values):
+    return (f"median {statistics.median(values):6.0f} ms (min {min(values):.0f}, "
+            f"max {max(values):.0f})")
+
+
+def lighthouse(url, runs=3):
+    """Lighthouse's phone preset `runs` times (its scores move with the machine's load): each
+    run's scores, and the medians."""
+    web_dir = os.path.join(ROOT, "web")
+    cli = os.path.join(web_dir, "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.isfile(cli):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"],
+                       cwd=web_dir, check=True, stdout=subprocess.DEVNULL)
+        shutil.copy(os.path.join(web_dir, "package-lock.json"),
+                    os.path.join(web_dir, "node_modules", ".lumano-lock"))
+    flags = "--headless=new --disable-gpu" + (" --no-sandbox" if os.geteuid() == 0 else "")
+    metrics = ("first-contentful-paint", "largest-contentful-paint", "speed-index",
+               "total-blocking-time", "cumulative-layout-shift")
+    reports = []
+    for _ in range(runs):
+        out = tempfile.mktemp(suffix=".json", prefix="lumano-lighthouse-")
+        subprocess.run(["node", cli, url, "--quiet", "--output=json", f"--output-path={out}",
+                        "--only-categories=performance,accessibility,best-practices,seo",
+                        f"--chrome-flags={flags}"], check=True,
+                       env={**os.environ, "CHROME_PATH": shutil.which("chromium") or
+                            "/usr/bin/chromium"})
+        with open(out) as f:
+            reports.append(json.load(f))
+        os.remove(out)
+    print(f"Lighthouse, phone preset ({runs} runs, load average {os.getloadavg()[0]:.1f}):")
+    for name in reports[0]["categories"]:
+        scores = [round(r["categories"][name]["score"] * 100) for r in reports]
+        print(f"  {name:26} median {statistics.median(scores):5.0f}   runs {scores}")
+    for name in metrics:
+        values = [r["audits"][name]["numericValue"] for r in reports]
+        unit = "" if name == "cumulative-layout-shift" else " ms"
+        print(f"  {name:26} median {statistics.median(values):7.3g}{unit}   runs "
+              f"{[round(v, 3) for v in values]}")
+    for report in reports:
+        for category in report["categories"].values():
+            for ref in category["auditRefs"]:
+                audit = report["audits"][ref["id"]]
+                if ref["weight"] and audit["score"] is not None and audit["score"] < 1:
+                    print(f"  short of full marks: {category['id']}: {ref['id']} "
+                          f"({audit.get('displayValue', audit['score'])})")
+
+
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build-web")
-    loads = max(11, int(sys.argv[2]) if len(sys.argv) > 2 else 11)
-    server = web.Server(site)
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    site = args[0] if args else os.path.join(ROOT, "build-web")
+    loads = max(11, int(args[1]) if len(args) > 1 else 11)
+    print(f"load average at the start: {os.getloadavg()[0]:.1f} ({os.cpu_count()} cores)")
+    frame = catch_first_frame(site)
+    folder = floor_site(site, frame)
+    server = Serve(folder)
     try:
-        times = []
-        files = []
+        page, line, floor, empty = [], [], [], []
         for i in range(loads):
-            drawn, files, driver = load(site, server)
-            times.append(drawn)
-            if i == loads - 1:
+            (drawn, painted, _), driver = load(server.url, keep=i == loads - 1)
+            page.append(drawn)
+            line.append(painted)
+            if driver:
+                files = driver.execute_script(
+                    "return [[location.href, performance.getEntriesByType('navigation')[0]"
+                    ".transferSize]].concat(performance.getEntriesByType('resource')"
+                    ".map(e => [e.name, e.transferSize]));")
                 cpu = idle_cpu(driver)
-            web.quit_browser(driver)
-        print(f"navigation to menu drawn: median {statistics.median(times):.0f} ms "
-              f"(min {min(times):.0f}, max {max(times):.0f}, {loads} loads)")
-        raw = packed = 0
-        for url in files:
+                web.quit_browser(driver)
+            floor.append(load(server.url + "floor.html")[0][0])
+            empty.append(load(server.url + "empty.html")[0][2])
+        print(f"navigation to the menu on localhost ({loads} loads each):")
+        print(f"  the page        {spread(page)}")
+        print(f"  the floor       {spread(floor)}   (page / floor "
+              f"{statistics.median(page) / statistics.median(floor):.2f})")
+        print(f"  an empty page   {spread(empty)}   (its load event)")
+        print(f"  loading line    {spread(line)}   (the page's first paint)")
+
+        slow_page, slow_line, slow_floor = [], [], []
+        for _ in range(SLOW_LOADS):
+            (drawn, painted, _), _ = load(server.url, SLOW_4G)
+            slow_page.append(drawn)
+            slow_line.append(painted)
+            slow_floor.append(load(server.url + "floor.html", SLOW_4G)[0][0])
+        print(f"on Slow 4G ({SLOW_LOADS} loads each):")
+        print(f"  the menu        {spread(slow_page)}")
+        print(f"  the floor       {spread(slow_floor)}")
+        print(f"  loading line    {spread(slow_line)}")
+
+        raw = gz = br = wire = 0
+        print("everything the page loads (on disk; as gzip and brotli; sent):")
+        for url, sent in files:
             name = urllib.parse.urlparse(url).path.lstrip("/") or "index.html"
-            with open(os.path.join(site, name), "rb") as f:
-                data = f.read()
-            size, zipped = len(data), len(gzip.compress(data, 9))
-            raw, packed = raw + size, packed + zipped
-            print(f"  {name:14} {size:8d} B  gzip {zipped:7d} B")
-        print(f"everything the page loads: {raw / 1000:.1f} kB, gzip {packed / 1000:.1f} kB "
-              f"({len(files)} files)")
+            path = os.path.join(site, name)
+            size = os.path.getsize(path)
+            zipped = os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else size
+            brotli = os.path.getsize(path + ".br") if os.path.exists(path + ".br") else size
+            raw, gz, br, wire = raw + size, gz + zipped, br + brotli, wire + sent
+            print(f"  {name:20} {size:8d} B  gzip {zipped:7d} B  brotli {brotli:7d} B  "
+                  f"sent {sent:7d} B")
+        print(f"  all {len(files)} files: {raw / 1000:.1f} kB, gzip {gz / 1000:.1f} kB, brotli "
+              f"{br / 1000:.1f} kB, sent {wire / 1000:.1f} kB")
+
         floor_driver = web.chromium()
         try:
             floor_driver.get("about:blank")
-            floor = idle_cpu(floor_driver)
+            floor_cpu = idle_cpu(floor_driver)
         finally:
             web.quit_browser(floor_driver)
         print(f"processor time in {IDLE_S:.0f} s of the menu waiting (an empty page beside it):")
         for name, value in cpu.items():
-            print(f"  {name:20} {value * 1000:6.1f} ms   empty page {floor[name] * 1000:6.1f} ms")
+            print(f"  {name:20} {value * 1000:6.1f} ms   empty page "
+                  f"{floor_cpu[name] * 1000:6.1f} ms")
+        if "--no-lighthouse" not in sys.argv:
+            lighthouse(server.url)
     finally:
         server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    print(f"load average at the end: {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

@@ -34,5 +34,5 @@ install_missing() {
       "${missing[@]}" < /dev/null
 }
 # The web edition (scripts/web) and its tests in a real browser.
-WEB_PACKAGES="emscripten node-acorn python3"
+WEB_PACKAGES="emscripten node-acorn python3 brotli librsvg2-bin"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"

@@ -1,7 +1,9 @@
-"""Takes the README's picture of the web edition from a real run: a tic-tac-toe match won in
-headless Chromium, the terminal and the canvas side by side (run by hand after scripts/web).
+"""Takes the README's pictures of the web edition from real runs: a tic-tac-toe match won in
+headless Chromium, the terminal and the canvas side by side, and the same match won by taps on the
+keys of an upright phone (run by hand after scripts/web).
 
     /usr/bin/python3 web/screenshot.py [build-web] [docs/pictures/web-page.png]
+                                       [docs/pictures/web-phone.png]
 """
 
 import os
@@ -11,13 +13,16 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import page as web  # noqa: E402
+import phone_test as phone  # noqa: E402
 
 
 def main():
     site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "pictures",
                                                               "web-page.png")
-    server, driver = web.Server(site), web.chromium(width=1680, height=700)
+    phone_out = sys.argv[3] if len(sys.argv) > 3 else os.path.join(ROOT, "docs", "pictures",
+                                                                    "web-phone.png")
+    server, driver = web.Server(site), web.chromium(width=1680, height=760)
     try:
         driver.get(server.url)
         p = web.Page(driver)
@@ -37,6 +42,23 @@ def main():
     finally:
         web.quit_browser(driver)
         server.close()
+
+    with phone.Phone(site, (390, 844), pixel_ratio=2) as p:
+        for name in ("2", "enter"):
+            phone.key(p.driver, name)
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        phone.key(p.driver, "c")
+        p.wait_text("Zelite li biti X ili O?")
+        phone.key(p.driver, "x")
+        phone.key(p.driver, "enter")
+        for y, cell in zip(range(4, 14, 2), "14253"):
+            web.wait_for(f"prompt on row {y}", lambda: p.rows()[y - 1].strip().endswith(":"))
+            phone.key(p.driver, cell)
+            phone.key(p.driver, "enter")
+        p.wait_text("Igrac 2 je luzerrrrr!!!")
+        time.sleep(0.5)
+        p.driver.save_screenshot(phone_out)
+        print(f"web/screenshot.py: {phone_out}")
 
 
 if __name__ == "__main__":

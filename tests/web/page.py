@@ -23,20 +23,29 @@ CONSOLE_COLOUR = {t: c for c, t in enumerate(TERMINAL_COLOUR)}
 
 class Server:
     """Serves `site` on 127.0.0.1, a port the system picks. `hold` names a file whose answer waits
-    until release() is called, so that a test can act while the program is still loading."""
+    until release() is called, so that a test can act while the program is still loading; `types`
+    gives other content types by file name ending, as a host might; `missing` names a file that
+    the server answers 404 for."""
 
-    def __init__(self, site, hold=None):
+    def __init__(self, site, hold=None, types=None, missing=None):
         self.requests = []
         self.held = threading.Event()
         self.released = threading.Event()
         outer = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              **(types or {})}
+
             def do_GET(self):
                 outer.requests.append(self.path)
-                if hold and self.path.split("?")[0] == "/" + hold:
+                name = self.path.split("?")[0]
+                if hold and name == "/" + hold:
                     outer.held.set()
                     outer.released.wait(30)
+                if missing and name == "/" + missing:
+                    self.send_error(404)
+                    return
                 super().do_GET()
 
             def log_message(self, *args):
@@ -58,8 +67,15 @@ class Server:
         self.httpd.server_close()
 
 
-def chromium(width=1600, height=900, dark=True):
-    """Headless Chromium from Debian, with a fresh profile and nothing that calls home."""
+# Phones as Chromium's mobile emulation makes them: CSS pixels, device pixels per CSS pixel, touch.
+PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+               "Chrome/120.0.0.0 Mobile Safari/537.36")
+
+
+def chromium(width=1600, height=900, dark=True, phone=None, pixel_ratio=3):
+    """Headless Chromium from Debian, with a fresh profile and nothing that calls home; `phone`
+    (width, height) makes it a phone with a touch screen of that size in CSS pixels, each
+    `pixel_ratio` device pixels wide."""
     profile = tempfile.mkdtemp(prefix="lumano-web-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -71,6 +87,11 @@ def chromium(width=1600, height=900, dark=True):
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    if phone:
+        options.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": phone[0], "height": phone[1], "pixelRatio": pixel_ratio,
+                              "touch": True, "mobile": True},
+            "userAgent": PHONE_AGENT})
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
     driver = webdriver.Chrome(service=service, options=options)

@@ -75,7 +75,10 @@ def only_own_files(p, server, site):
 
 def check_idle(driver, seconds=2.0):
     """While the program waits for a key, no script of the page runs at all: it yields to the
-    browser and nothing polls."""
+    browser and nothing polls (once the service worker has kept the page's files, a thing of the
+    first visit only)."""
+    wait_for("the service worker in charge", lambda: driver.execute_script(
+        "return navigator.serviceWorker.controller !== null;"))
     driver.execute_cdp_cmd("Performance.enable", {})
 
     def script_seconds():

@@ -1,6 +1,7 @@
-// The page of LuMaNo's web edition: the console in a terminal, the graphics window as a canvas, and
-// the program, started afresh whenever the player asks after the farewell.
-import { Terminal } from './xterm.mjs';
+// The page of LuMaNo's web edition: the console in a terminal, the graphics window as a canvas,
+// keys on the screen for touch, and the program, started afresh whenever the player asks after the
+// farewell. The build stamps each file's name with the build's version, for the caches.
+import { Terminal } from './xterm.mjs?v=@VERSION@';
 
 // The sixteen console colours, in the terminal's order (its blue is the console's 1, its red 4).
 const ansi = {
@@ -15,14 +16,87 @@ const theme = () => darkScheme.matches
   // On a light terminal the program draws every cell on black: a grey cursor shows on both.
   : { ...ansi, background: '#ffffff', foreground: '#000000', cursor: '#808080' };
 
+const status = document.getElementById('status');
+// A plain message in the terminal's place: what went wrong and what to do.
+function fail(text) {
+  status.textContent = text;
+  status.className = 'failure';
+  status.setAttribute('role', 'alert');
+  status.hidden = false;
+  page.failed = text;
+}
+const page = { ready: false, ended: null, runs: 0, failed: null };
+window.lumanoPage = page;
+
+const box = document.getElementById('terminal');
+const fontFamily = 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace';
+// The font size that fits, from one measure of the font's cell, so that the terminal opens at
+// its size (each change of size costs the terminal a new measure and a whole redraw).
+function fittingFont() {
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;line-height:normal;' +
+    `font:100px ${fontFamily}`;
+  probe.textContent = 'W'.repeat(10);
+  document.body.appendChild(probe);
+  const cell = probe.getBoundingClientRect();
+  probe.remove();
+  const room = box.getBoundingClientRect();
+  if (!cell.width || !room.width) return 16;
+  const size = Math.min(room.width / (80 * cell.width / 1000),
+    room.height / (25 * cell.height / 100));
+  return Math.max(4, Math.min(16, Math.floor(size * 10) / 10));
+}
 const term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, theme: theme(), cursorBlink: false,
-  fontFamily: 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace', fontSize: 16,
+  fontFamily, fontSize: fittingFont(),
 });
-term.open(document.getElementById('terminal'));
+page.term = term;
+term.open(box);
+term.textarea.setAttribute('aria-label', 'Unos tipki za igru');
+
+// The screen's text for screen readers: a live region of the 25 rows, of which only the rows
+// that changed are replaced, so that a reader says what is new. (The terminal's own screen reader
+// mode would drop a soft keyboard's text.)
+const reader = document.getElementById('screen-text');
+const readerRows = Array.from({ length: 25 },
+  () => reader.appendChild(document.createElement('div')));
+let readerTimer = 0;
+function readScreen() {
+  readerTimer = 0;
+  const buffer = term.buffer.active;
+  readerRows.forEach((row, y) => {
+    const text = buffer.getLine(buffer.viewportY + y)?.translateToString(true).trimEnd() ?? '';
+    if (row.textContent !== text) row.textContent = text;
+  });
+}
+term.onWriteParsed(() => {
+  if (!readerTimer) readerTimer = setTimeout(readScreen, 100);
+});
 // The terminal takes keys from its hidden input field, and draws its own cursor. Read-only, the
-// field blinks no caret of its own, which would wake the page twice a second while it waits.
+// field blinks no caret of its own, which would wake the page twice a second while it waits; it
+// takes text (a soft keyboard's, an IME's) only while the player has asked for the keyboard.
 term.textarea.readOnly = true;
+
+// The 80 x 25 cells fill the box the style sheet made for them: the largest font (up to 16 px)
+// whose terminal fits, found by measuring, since each font has its own cell size.
+function fitTerminal() {
+  const room = box.getBoundingClientRect();
+  const screen = term.element.querySelector('.xterm-screen');
+  if (!room.width || !screen) return;
+  let size = term.options.fontSize;
+  for (let i = 0; i < 4; ++i) {
+    const shown = screen.getBoundingClientRect();
+    if (!shown.width || !shown.height) return;
+    const want = Math.min(16, Math.floor(size * Math.min(room.width / shown.width,
+      room.height / shown.height) * 10) / 10);
+    const over = shown.width > room.width || shown.height > room.height;
+    if (Math.abs(want - size) < 0.05 && !over) break;
+    size = over ? Math.min(want, size - 0.1) : want;
+    term.options.fontSize = size;
+  }
+}
+// First called once the page is laid out: a measure now would lay it out in this task.
+new ResizeObserver(fitTerminal).observe(box);
 // Every key typed into the page is the terminal's: a click beside it (on the canvas, on the page)
 // leaves the keys with it. Only the offer of a fresh run takes them once the program has ended.
 // A press of the mouse beside the terminal keeps the focus where it is, so a key typed right
@@ -30,6 +104,11 @@ term.textarea.readOnly = true;
 // still takes it away (another window, the keyboard's own ways).
 document.addEventListener('mousedown', (event) => {
   const target = event.target instanceof Element ? event.target : null;
+  // The keys on the screen leave the keyboard (and a soft keyboard that is up) where it is.
+  if (target && target.closest('#keys')) {
+    event.preventDefault();
+    return;
+  }
   if (target && target.closest('#terminal, button, a, input, select, textarea')) return;
   event.preventDefault();
 });
@@ -94,17 +173,26 @@ new ResizeObserver(fit).observe(place);
 addEventListener('resize', fit);
 fit();
 
-// The program's files, fetched once for every run.
-const wasm = WebAssembly.compileStreaming(fetch('lumano.wasm'));
-const data = fetch('lumano.data').then((response) => response.arrayBuffer());
+// The program's files, fetched once for every run (the page's head has asked for them already).
+const noWasm = typeof WebAssembly !== 'object';
+const { wasm, data, missing } = window.lumanoFiles || {};
 
 const again = document.getElementById('again');
 const againButton = document.getElementById('again-button');
-const page = { term, ready: false, ended: null, runs: 0 };
-window.lumanoPage = page;
 
 async function start() {
-  const [compiled, files] = await Promise.all([wasm, data]);
+  if (noWasm) return;  // said by the page's own script already
+  let compiled, files;
+  try {
+    [compiled, files] = await Promise.all([wasm, data]);
+  } catch (error) {
+    fail(error.message);
+    return;
+  }
+  if (typeof createLumano !== 'function') {
+    fail(missing('lumano.js', 'poslužitelj nije poslao program za učitavanje'));
+    return;
+  }
   page.runs += 1;
   // The program asks the terminal for its background once, at its start: the terminal keeps the
   // theme the run began with, and a change of the page's theme shows from the next run on.
@@ -119,7 +207,10 @@ async function start() {
     },
     getPreloadedPackage: () => files.slice(0),
     preRun: [() => { page.ready = true; }],
-    lumanoWrite: (bytes) => term.write(bytes),
+    lumanoWrite(bytes) {
+      status.hidden = true;
+      term.write(bytes);
+    },
     lumanoTakeInput: takeInput,
     lumanoInputQueued: () => typed.length > 0,
     lumanoCanvasOpen(width, height) {
@@ -149,6 +240,8 @@ async function start() {
   });
 }
 
+start().then(() => {}, (error) => fail(`Igra je stala: ${error}`));
+
 againButton.addEventListener('click', () => {
   again.hidden = true;
   page.ended = null;
@@ -158,4 +251,83 @@ againButton.addEventListener('click', () => {
   start();
 });
 
-start();
+
+// Once the menu is up, the page's files are kept for a visit with no network (where the browser
+// allows a service worker: only on https or localhost).
+addEventListener('load', () => {
+  if ('serviceWorker' in navigator && !noWasm) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+});
+
+// The keys on the screen send exactly what the keyboard's keys send: the arrows as the terminal
+// sends them in its present cursor key mode, Enter as CR, Backspace as DEL.
+const keyBytes = {
+  enter: () => '\r',
+  backspace: () => '\x7f',
+  up: () => arrow('A'), down: () => arrow('B'), right: () => arrow('C'), left: () => arrow('D'),
+};
+function arrow(final) {
+  return `${term.modes.applicationCursorKeysMode ? '\x1bO' : '\x1b['}${final}`;
+}
+function press(name) {
+  if (page.ended !== null) return;
+  term.input(keyBytes[name] ? keyBytes[name]() : name, true);
+}
+// A key goes as the finger comes down: a tap right after a swipe is no click for the browser,
+// which takes it for the end of the swipe. A click counts only from the keyboard (Enter, Space).
+const keys = document.getElementById('keys');
+const keyOf = (event) =>
+  (event.target instanceof Element ? event.target.closest('[data-key]') : null);
+keys.addEventListener('pointerdown', (event) => {
+  const key = keyOf(event);
+  if (!key || !event.isPrimary || event.button > 0) return;
+  event.preventDefault();
+  press(key.dataset.key);
+});
+keys.addEventListener('click', (event) => {
+  const key = keyOf(event);
+  if (key && event.detail === 0) press(key.dataset.key);
+});
+// The system's keyboard comes up for the terminal's input field only when it takes text.
+const softKeyboard = document.getElementById('soft-keyboard');
+softKeyboard.addEventListener('click', () => {
+  const on = term.textarea.readOnly;
+  term.textarea.readOnly = !on;
+  softKeyboard.setAttribute('aria-pressed', String(on));
+  if (on) {
+    term.focus();
+  } else {
+    term.textarea.blur();
+    setTimeout(() => term.focus());
+  }
+});
+// With a keyboard at hand the keys on the screen can go, and come back.
+const root = document.documentElement;
+function showKeys(shown) {
+  root.classList.toggle('keys-hidden', !shown);
+  try { localStorage.setItem('lumano-keys', shown ? 'shown' : 'hidden'); } catch { /* private */ }
+}
+try {
+  if (localStorage.getItem('lumano-keys') === 'hidden') root.classList.add('keys-hidden');
+} catch { /* private */ }
+document.getElementById('keys-hide').addEventListener('click', () => showKeys(false));
+document.getElementById('keys-show').addEventListener('click', () => showKeys(true));
+
+// A swipe across the terminal is an arrow (for Sokoban and the labyrinth); a tap stays a tap.
+let swipe = null;
+const consoleBox = document.getElementById('console');
+consoleBox.addEventListener('touchstart', (event) => {
+  const touch = event.touches[0];
+  swipe = event.touches.length === 1 ? { x: touch.clientX, y: touch.clientY } : null;
+}, { passive: true });
+consoleBox.addEventListener('touchend', (event) => {
+  const touch = event.changedTouches[0];
+  if (!swipe || !touch) return;
+  const dx = touch.clientX - swipe.x;
+  const dy = touch.clientY - swipe.y;
+  swipe = null;
+  if (Math.max(Math.abs(dx), Math.abs(dy)) < 24) return;
+  if (Math.abs(dx) > Math.abs(dy)) press(dx > 0 ? 'right' : 'left');
+  else press(dy > 0 ? 'down' : 'up');
+}, { passive: true });

@@ -1,0 +1,409 @@
+"""The web edition on phones and on any host, in headless Chromium, one case a run: the layout of a
+390 x 844, an 844 x 390 and a 320 px wide phone (no sideways scrolling, the terminal whole, keys a
+thumb can hit beside the rows, nothing moving once the page is up), games played by taps on the
+keys on the screen and by a soft keyboard's text, a second visit with no network, a host that sends
+the program with the wrong type or lacks a file, the screen's text for a screen reader, and the
+server of scripts/web --serve.
+
+usage: phone_test.py SITE_DIR SOURCE_DIR CASE"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import page as web
+from page import Page, Server, wait_for
+from web_test import FACE, PROMPT, check, expect_menu, field
+
+PHONES = [(390, 844), (844, 390), (320, 568)]
+KEYS = ["up", "left", "down", "right", "enter", "backspace", *"1234567890", *"ynxoqrhc"]
+
+
+def rect(driver, selector):
+    return driver.execute_script(
+        "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+        "return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,"
+        " width: r.width, height: r.height};", selector)
+
+
+def tap(driver, selector):
+    """A finger's tap on the middle of the element, through the browser's touch input."""
+    driver.execute_script(
+        "document.querySelector(arguments[0]).scrollIntoView({block: 'nearest'});", selector)
+    r = rect(driver, selector)
+    point = {"x": r["left"] + r["width"] / 2, "y": r["top"] + r["height"] / 2}
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                           {"type": "touchStart", "touchPoints": [point]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def key(driver, name):
+    tap(driver, f'#keys [data-key="{name}"]')
+
+
+def swipe(driver, dx, dy):
+    """A finger drawn across the middle of the terminal."""
+    r = rect(driver, "#terminal")
+    x, y = r["left"] + r["width"] / 2, r["top"] + r["height"] / 2
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                           {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    for step in range(1, 5):
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchMove",
+            "touchPoints": [{"x": x + dx * step / 4, "y": y + dy * step / 4}]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+class Phone:
+    """A fresh server and a phone-sized browser with touch on the page, the menu drawn."""
+
+    def __init__(self, site, size, pixel_ratio=3, **server):
+        self.site, self.size, self.ratio, self.server_options = site, size, pixel_ratio, server
+
+    def __enter__(self):
+        self.server = Server(self.site, **self.server_options)
+        self.driver = web.chromium(phone=self.size, pixel_ratio=self.ratio)
+        self.driver.get(self.server.url)
+        p = Page(self.driver)
+        expect_menu(p)
+        return p
+
+    def __exit__(self, *exc):
+        web.quit_browser(self.driver)
+        self.server.close()
+
+
+def check_layout(driver, size):
+    width, height = size
+    shown = driver.execute_script(
+        "const e = document.documentElement; return [e.scrollWidth, innerWidth, screen.width];")
+    check(shown[0] <= shown[1] == width and shown[2] == width,
+          f"{size}: the page scrolls sideways (scroll width, window, screen: {shown})")
+    screen, box = rect(driver, ".xterm-screen"), rect(driver, "#terminal")
+    check(screen["left"] >= 0 and screen["right"] <= width,
+          f"{size}: the terminal's 80 columns do not fit: {screen}")
+    check(screen["width"] > 0.9 * box["width"] or screen["height"] > 0.9 * box["height"],
+          f"{size}: the terminal fills little of its place: {screen} in {box}")
+    console = rect(driver, "#console")
+    for name in KEYS + ["#soft-keyboard", "#keys-hide"]:
+        selector = name if name.startswith("#") else f'#keys [data-key="{name}"]'
+        k = rect(driver, selector)
+        check(k["width"] >= 44 and k["height"] >= 44, f"{size}: the key {name} is {k}")
+        check(k["right"] <= width and k["left"] >= 0, f"{size}: the key {name} is off the side")
+        apart = (k["top"] >= console["bottom"] or k["bottom"] <= console["top"] or
+                 k["left"] >= console["right"] or k["right"] <= console["left"])
+        check(apart, f"{size}: the key {name} covers the terminal")
+    graphics = rect(driver, "#graphics")
+    check(graphics["width"] > 100 and graphics["height"] > 50,
+          f"{size}: no place kept for the canvas: {graphics}")
+    if width > height:
+        check(graphics["left"] >= console["right"], f"{size}: the canvas is not beside")
+    else:
+        check(graphics["top"] >= console["bottom"], f"{size}: the canvas is not below")
+
+
+def case_layout(site, source):
+    """Each phone: the loading line at once, every box in its final place before the program
+    comes (no layout shift once the menu is up), no sideways scrolling, the 80 x 25 terminal
+    whole, keys of at least 44 px beside the terminal; the canvas below it upright and beside it
+    on its side; the keys can be hidden and shown again."""
+    for size in PHONES:
+        server, driver = Server(site, hold="lumano.wasm"), web.chromium(phone=size)
+        try:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "window.lumanoShift = 0; new PerformanceObserver((list) => {"
+                " for (const e of list.getEntries()) if (!e.hadRecentInput)"
+                " window.lumanoShift += e.value; }).observe({type: 'layout-shift',"
+                " buffered: true});")})
+            driver.get(server.url)
+            wait_for("the program's file asked for", server.held.is_set)
+            status = driver.find_element("id", "status")
+            wait_for("the loading line", lambda: status.is_displayed() and
+                     status.text.startswith("Učitavanje"))
+            before = [rect(driver, s) for s in ("#terminal", "#keys", "#graphics")]
+            server.release()
+            p = Page(driver)
+            expect_menu(p)
+            check(not status.is_displayed(), "the loading line stays over the menu")
+            check_layout(driver, size)
+            after = [rect(driver, s) for s in ("#terminal", "#keys", "#graphics")]
+            check(before == after, f"{size}: the page moved as the program came: {before} "
+                  f"then {after}")
+            shift = driver.execute_script("return window.lumanoShift;")
+            check(shift < 0.01, f"{size}: layout shift {shift}")
+            if size == PHONES[0]:
+                tap(driver, "#keys-hide")
+                wait_for("the keys hidden", lambda: not driver.find_element(
+                    "id", "keys").is_displayed())
+                check(PROMPT in p.screen(), "hiding the keys changed the game")
+                tap(driver, "#keys-show")
+                wait_for("the keys back", lambda: driver.find_element(
+                    "id", "keys").is_displayed())
+        finally:
+            web.quit_browser(driver)
+            server.close()
+
+
+def case_sokoban(site, source):
+    """Sokoban's level 1 solved by taps on the arrow pad of an upright phone; a swipe moves the
+    player on level 2; q leaves."""
+    with Phone(site, PHONES[0]) as p:
+        d = p.driver
+        key(d, "1")
+        key(d, "enter")
+        p.wait_text("S O K O B A N")
+        key(d, "x")
+        p.wait_text("Level: 1")
+        for _ in range(2):
+            key(d, "right")
+        p.wait_text("Level: 2")
+
+        def player():
+            return next(((y, row.index(FACE)) for y, row in enumerate(p.rows()[1:], 2)
+                         if FACE in row), None)
+
+        start = wait_for("the player on level 2", player)
+        swipe(d, -120, 10)
+        wait_for("the player a step left by a swipe",
+                 lambda: player() == (start[0], start[1] - 1))
+        key(d, "q")
+        expect_menu(p)
+
+
+def case_tictactoe(site, source):
+    """A tic-tac-toe match to player 1's win by taps on a phone on its side, the board on the
+    canvas beside the terminal."""
+    with Phone(site, PHONES[1]) as p:
+        d = p.driver
+        for name in ("2", "enter"):
+            key(d, name)
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        key(d, "c")
+        p.wait_text("Zelite li biti X ili O?")
+        key(d, "x")
+        key(d, "enter")
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        wait_for("the canvas shown", p.canvas_open)
+        for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
+                                                       (p2, "5"), (p1, "3")]):
+            p.wait_row(y, player)
+            key(d, cell)
+            key(d, "enter")
+            p.wait_row(y, player + cell)
+        p.wait_row(14, field(" Igrac 1 je pobjedio", 45))
+        check(rect(d, "#canvas")["right"] <= PHONES[1][0], "the canvas is off the screen")
+        key(d, "enter")
+        expect_menu(p)
+
+
+def case_hangman(site, source):
+    """A hangman round on a 320 px wide phone whose letters come as a soft keyboard's text
+    (the keyboard asked for by its key), the first through an IME, to its end; n leaves the round
+    by a tap."""
+    with Phone(site, PHONES[2]) as p:
+        d = p.driver
+        key(d, "3")
+        key(d, "enter")
+        p.wait_text("Sto zelite uciniti?")
+        key(d, "2")
+        key(d, "enter")
+        p.wait_text("Unesite slovo:")
+        tap(d, "#soft-keyboard")
+        wait_for("the input field takes text", lambda: d.execute_script(
+            "return !lumanoPage.term.textarea.readOnly && "
+            "document.activeElement === lumanoPage.term.textarea;"))
+        end = "Zelite li odigrati jos jednu partiju?"
+        for count, letter in enumerate("aeiou" "rtnslk" "mdpvjbgzcfh", 1):
+            if end in p.screen():
+                break
+            if count == 1:
+                # An IME's: nothing while the letter is being composed, the letter once taken.
+                d.execute_cdp_cmd("Input.imeSetComposition",
+                                  {"text": letter, "selectionStart": 1, "selectionEnd": 1})
+                time.sleep(0.3)
+                check(p.rows()[4].rstrip() == "    Koristena slova su :",
+                      f"a letter taken while composed: {p.rows()[4]!r}")
+            d.execute_cdp_cmd("Input.insertText", {"text": letter})
+            wait_for(f"the letter {letter} taken", lambda: end in p.screen() or (
+                p.rows()[4].startswith("    Koristena slova su :") and
+                len(p.rows()[4].split(":", 1)[1].split()) == count))
+        p.wait_text(end)
+        tap(d, "#soft-keyboard")
+        key(d, "n")
+        p.wait_text("Sto zelite uciniti?")
+
+
+def case_offline(site, source):
+    """The page can be installed; a second visit with the server gone plays from the service
+    worker's cache; a new build's page shows at the next visit and its files replace the cache,
+    so that the visit after, with no network, is the new build's."""
+    folder = tempfile.mkdtemp(prefix="lumano-offline-")
+    for name in os.listdir(site):
+        if not name.endswith((".br", ".gz")):
+            shutil.copy(os.path.join(site, name), folder)
+    server, driver = Server(folder), web.chromium(phone=PHONES[0])
+
+    def cache_names():
+        return driver.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done);")
+
+    try:
+        driver.get(server.url)
+        p = Page(driver)
+        expect_menu(p)
+        wait_for("the service worker in charge", lambda: driver.execute_script(
+            "return navigator.serviceWorker.controller !== null;"))
+        errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        check(not errors.get("installabilityErrors"), f"not installable: {errors}")
+        old = cache_names()
+        check(len(old) == 1, f"the caches: {old}")
+
+        # The next build: every file's version changes, so the worker's does too.
+        version = old[0].split("-", 1)[1]
+        new = ("1" if version[0] == "0" else "0") + version[1:]
+        for name in ("index.html", "page.js", "sw.js"):
+            path = os.path.join(folder, name)
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text.replace(version, new))
+        driver.refresh()
+        expect_menu(p)
+        check(driver.execute_script("return document.querySelector('script[type=module]').src")
+              .endswith(new), "the new build's page did not show")
+        wait_for("the new build's cache alone", lambda: cache_names() == [
+            "lumano-" + new])
+
+        server.close()
+        try:
+            urllib.request.urlopen(server.url, timeout=2)
+            raise AssertionError("the server still answers")
+        except OSError:
+            pass
+        driver.refresh()
+        expect_menu(p)
+        check(driver.execute_script("return document.querySelector('script[type=module]').src")
+              .endswith(new), "the page from the cache is the old build's")
+    finally:
+        web.quit_browser(driver)
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_wrong_type(site, source):
+    """A host that sends the program as application/octet-stream: the menu all the same."""
+    server, driver = Server(site, types={".wasm": "application/octet-stream"}), web.chromium()
+    try:
+        driver.get(server.url)
+        expect_menu(Page(driver))
+    finally:
+        web.quit_browser(driver)
+        server.close()
+
+
+def case_missing(site, source):
+    """A missing file of the page, or a browser without WebAssembly: a plain message where the
+    terminal is, naming what is wrong."""
+    cases = [("lumano.data", "lumano.data"), ("lumano.wasm", "lumano.wasm"),
+             ("lumano.js", "lumano.js"), ("page.js", "page.js"), ("xterm.mjs", "page.js"),
+             (None, "WebAssembly")]
+    for missing, said in cases:
+        server, driver = Server(site, missing=missing), web.chromium(phone=PHONES[0])
+        try:
+            if missing is None:
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                       {"source": "delete globalThis.WebAssembly;"})
+            driver.get(server.url)
+            status = driver.find_element("id", "status")
+            wait_for(f"the message for {said}", lambda: status.is_displayed() and
+                     said in status.text and ("osvježite" in status.text or
+                                              "novijem pregledniku" in status.text))
+            check(status.get_attribute("role") == "alert", "the message is not an alert")
+        finally:
+            web.quit_browser(driver)
+            server.close()
+
+
+def case_screen_reader(site, source):
+    """What a screen reader gets: the terminal's rows as text, the regions and the input field
+    named in Croatian, the page's description."""
+    with Phone(site, PHONES[0]) as p:
+        d = p.driver
+        d.execute_cdp_cmd("Accessibility.enable", {})
+
+        def tree():
+            nodes = d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+            return [(n.get("role", {}).get("value"), str(n.get("name", {}).get("value", "")))
+                    for n in nodes if not n.get("ignored")]
+
+        wait_for("the prompt in the accessibility tree", lambda: any(
+            PROMPT in name for _, name in tree()))
+        names = {name for _, name in tree()}
+        for label in ("Konzola igre", "Grafika igre", "Tipke na zaslonu", "Unos tipki za igru",
+                      "Gore", "Tipkovnica sustava"):
+            check(label in names, f"nothing named {label!r} for a screen reader")
+        check(any("Dobrodosli u LuMaNo" in name for name in names), "the menu's title")
+        description = d.execute_script(
+            "return document.querySelector('meta[name=description]').content;")
+        check("Sokoban" in description, f"the page's description: {description!r}")
+        check(d.execute_script("return document.documentElement.lang;") == "hr", "lang")
+
+
+def case_serve(site, source):
+    """scripts/web --serve's server: the brotli or gzip copy to a browser that takes it, the file
+    itself to one that does not, the program's type, long lifetimes for versioned addresses."""
+    serve = subprocess.Popen([sys.executable, os.path.join(source, "web", "serve.py"), site, "0"],
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        url = serve.stdout.readline().split(" on ")[1].strip()
+
+        def get(path, coding=None):
+            request = urllib.request.Request(url + path)
+            if coding:
+                request.add_header("Accept-Encoding", coding)
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return answer.headers, answer.read()
+
+        def plain(name):
+            with open(os.path.join(site, name), "rb") as f:
+                return f.read()
+
+        for path, name, coding, kind, lasting in [
+                ("", "index.html", "gzip, deflate, br", "text/html", False),
+                ("lumano.wasm?v=1", "lumano.wasm", "gzip", "application/wasm", True),
+                ("xterm.mjs?v=1", "xterm.mjs", None, "text/javascript", True)]:
+            headers, body = get(path, coding)
+            sent = headers.get("Content-Encoding")
+            if coding is None:
+                check(sent is None and body == plain(name), f"{name}: not sent as it is")
+            elif "br" in coding:
+                check(sent == "br", f"{name}: {sent}, not brotli")
+                unpacked = subprocess.run(["brotli", "-d", "-c"], input=body,
+                                          stdout=subprocess.PIPE, check=True).stdout
+                check(unpacked == plain(name), f"{name}: the brotli copy differs")
+            else:
+                import gzip
+                check(sent == "gzip" and gzip.decompress(body) == plain(name),
+                      f"{name}: the gzip copy")
+            check(headers.get("Content-Type", "").startswith(kind), f"{name}: type "
+                  f"{headers.get('Content-Type')}")
+            cache = headers.get("Cache-Control", "")
+            check(("immutable" in cache) == lasting, f"{name}: Cache-Control {cache!r}")
+    finally:
+        serve.terminate()
+        serve.wait(10)
+
+
+def main():
+    site, source, case = sys.argv[1:4]
+    check(os.path.isfile(os.path.join(site, "lumano.wasm")), f"no web edition in {site}")
+    globals()["case_" + case](site, source)
+    print(f"web phone {case}: ok")
+
+
+if __name__ == "__main__":
+    main()
