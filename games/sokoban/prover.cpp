@@ -141,10 +141,13 @@ class Prover {
         table_(1 << 16, kEmpty),
         matching_(lv) {
     for (std::size_t c = 0; c < size_; ++c) zobrist_[c] = Mix(c);
-    fill_layer_ = FillingLayers(lv);
+    // The order of the goals takes a search of its own: only for the searches that use it.
+    if (strategy_.early_penalty > 0 || strategy_.room_macro) {
+      fill_layer_ = FillingLayers(lv);
+      for (std::size_t c = 0; c < size_; ++c)
+        if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
+    }
     if (strategy_.room_macro) FindRoom();
-    for (std::size_t c = 0; c < size_; ++c)
-      if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
     const std::size_t per_position = n_ * sizeof(Cell) + 40;
     max_positions_ = kMaxBytes / per_position;
   }
@@ -309,7 +312,7 @@ class Prover {
   // must be filled first: the search heads for the goals in an order that can finish.
   int Estimate(const Cell* boxes) {
     const int h = matching_.Estimate(boxes, n_);
-    if (h >= kFar) return h;
+    if (h >= kFar || strategy_.early_penalty == 0) return h;
     for (std::size_t i = 0; i < n_; ++i) box_[boxes[i]] += 2;
     int first_empty = kFar;
     for (Cell g : goals_)
@@ -328,82 +331,14 @@ class Prover {
     return !lv_.box_ok[c - across] && !lv_.box_ok[c + across];
   }
 
-  // Whether a push of the box at `b` in direction d is one the search makes from here.
-  bool Legal(int b, int d) const {
-    const int s = lv_.step[d], to = b + s;
-    return in_area_[b - s] == area_mark_ && lv_.box_ok[to] && !box_[to] && Alive(to);
-  }
-
-  // The boxes whose pushes are searched (box_ and in_area_ set): all of them, unless an area the
-  // player cannot reach is a PI-corral: every push the player can make of a box on its border
-  // goes into it, the player can make every push into it there is, and it holds a goal or a box
-  // off a goal. The level is solved only after one of those pushes, and making one first loses
-  // no solution, so only its border's boxes are pushed (those of the corral with the fewest
-  // pushes).
-  const std::vector<std::uint8_t>& Corral(const std::vector<Cell>& boxes) {
-    allowed_.assign(n_, 1);
-    if (region_.size() < size_) region_.assign(size_, 0);
-    const std::uint32_t first = next_region_ + 1;
-    std::vector<Cell> todo;
-    int best_pushes = 1 << 30;
-    std::uint32_t best = 0;
-    for (std::size_t start = 0; start < size_; ++start) {
-      if (!lv_.player_ok[start] || box_[start] || in_area_[start] == area_mark_ ||
-          region_[start] >= first)
-        continue;
-      const std::uint32_t id = ++next_region_;
-      bool work = false;
-      todo.assign(1, static_cast<Cell>(start));
-      region_[start] = id;
-      for (std::size_t head = 0; head < todo.size(); ++head) {
-        work = work || lv_.target[todo[head]];
-        for (int d = 0; d < 4; ++d) {
-          const int next = todo[head] + lv_.step[d];
-          if (!lv_.player_ok[next] || box_[next] || region_[next] == id) continue;
-          region_[next] = id;
-          todo.push_back(static_cast<Cell>(next));
-        }
-      }
-      bool pi = true;
-      int pushes = 0;
-      for (std::size_t i = 0; i < n_ && pi; ++i) {
-        const Cell b = boxes[i];
-        bool border = false;
-        for (int d = 0; d < 4; ++d) border = border || region_[b + lv_.step[d]] == id;
-        if (!border) continue;
-        work = work || !lv_.target[b];
-        for (int d = 0; d < 4 && pi; ++d) {
-          const int s = lv_.step[d], to = b + s, behind = b - s;
-          const bool into = region_[to] == id;
-          if (Legal(b, d)) {
-            pi = into;
-            ++pushes;
-          } else if (into && Alive(to) && lv_.player_ok[behind]) {
-            pi = false;  // a push into it that the player cannot make from here
-          }
-        }
-      }
-      if (pi && work && pushes > 0 && pushes < best_pushes) best_pushes = pushes, best = id;
-    }
-    if (best == 0) return allowed_;
-    for (std::size_t i = 0; i < n_; ++i) {
-      bool border = false;
-      for (int d = 0; d < 4; ++d) border = border || region_[boxes[i] + lv_.step[d]] == best;
-      allowed_[i] = border;
-    }
-    return allowed_;
-  }
-
   // Pushes every box the player's area borders; true when one solves the level (found_ is set).
   bool Expand(std::uint32_t node, int g, const std::vector<Cell>& boxes, std::vector<Cell>& child) {
     for (Cell b : boxes) box_[b] = 1;
     Reach(norm_[node]);
     ++area_mark_;
     for (Cell c : queue_) in_area_[c] = area_mark_;
-    const std::vector<std::uint8_t>& allowed = Corral(boxes);
     bool solved = false;
     for (std::size_t i = 0; i < n_ && !solved; ++i) {
-      if (!allowed[i]) continue;
       const Cell b = boxes[i];
       for (int d = 0; d < 4 && !solved; ++d) {
         const int s = lv_.step[d];
@@ -674,10 +609,7 @@ class Prover {
   std::vector<int> fill_layer_;         // FillingLayers
   std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
   std::vector<std::uint8_t> in_room_;
-  bool committed_ = false;
-  std::vector<std::uint32_t> region_;  // Corral's areas, numbered on from next_region_
-  std::uint32_t next_region_ = 0;
-  std::vector<std::uint8_t> allowed_;  // a room macro was used: an exhaustive search proves nothing
+  bool committed_ = false;  // a room macro was used: an exhaustive search proves nothing
   std::vector<Cell> goals_;
 };
 
@@ -719,7 +651,8 @@ void PositionSet::Grow() {
 
 SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
-  if (known) return Prover(lv, limits, known, {}).Run(boxes, player);
+  // The probes of a measure: many small searches, plain, with what they learn shared.
+  if (known) return Prover(lv, limits, known, {0, false, 8, nullptr}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
   // made and minding the order of the goals, and the plain search whose end is a proof that
   // there is no solution. The first that is done stops the others.

@@ -424,16 +424,27 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
     struct Tried {
       std::vector<Cell> boxes;
       Cell norm;
-      bool onto_goal;
+      Cell from;
+      int d;
     };
     std::vector<Tried> children;
     expand.Expand(path.boxes[i], path.player[i],
                   [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
                     if (solved || (next && child == *next && norm == next_area)) return;
-                    children.push_back({child, norm, lv.target[from + lv.step[d]] != 0});
+                    children.push_back({child, norm, from, d});
                   });
+    const Cell here = expand.Area(path.boxes[i], path.player[i]);
     for (const Tried& child : children) {
       SolveStatus status = SolveStatus::kNoSolution;
+      // A push the player can undo at once leads back to the solution's own position.
+      const int to = child.from + lv.step[child.d], beyond = to + lv.step[child.d];
+      if (lv.player_ok[beyond] &&
+          std::find(child.boxes.begin(), child.boxes.end(), beyond) == child.boxes.end() &&
+          expand.Area(child.boxes, static_cast<Cell>(beyond)) == child.norm &&
+          expand.Area(path.boxes[i], static_cast<Cell>(to)) == here) {
+        known.solvable.Add(child.boxes.data(), child.norm);
+        continue;
+      }
       if (limits.solve.max_seconds > 0) {
         probe_limits.max_seconds = time_left();
         if (probe_limits.max_seconds <= 0) {
@@ -445,7 +456,7 @@ Figures Measure(const Board& board, const MeasureLimits& limits) {
         status = prover::Prove(lv, child.boxes, child.norm, probe_limits, &known).status;
       const bool dead = status == SolveStatus::kNoSolution;
       trap = trap || dead;
-      early_goal = early_goal || (dead && child.onto_goal);
+      early_goal = early_goal || (dead && lv.target[child.from + lv.step[child.d]]);
       figures.undecided += status == SolveStatus::kNotProven;
     }
     figures.trap_steps += trap;
