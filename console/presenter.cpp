@@ -543,6 +543,23 @@ void Presenter::Render(const Window& w, bool clear_first, State& s, std::string&
       for (int x = erase_from; x <= cols_; ++x) At(s, x, y) = Shown{' ', 7, on_black_, true};
     }
   }
+  // The terminal's cells beside and below the window (it grew after the start) are on black too
+  // where a clear does not paint the pen's background (no bce, as GNU screen's entry).
+  if (clear_first && on_black_ && !caps_.bce && !caps_.clear.empty()) {
+    Glyph blank{" ", false, false};
+    for (int y = 1; y <= rows_; ++y) {
+      int from = y <= rows ? cols + 1 : 1, to = cols_;
+      // The last cell of all would scroll a terminal that wraps as soon as it is written.
+      if (y == rows_ && caps_.am && !caps_.xenl) --to;
+      if (from > to) continue;
+      MoveTo(s, w, from, y, out);
+      Attributes(s.pen, 7, blank, out);
+      out.append(static_cast<std::size_t>(to - from + 1), ' ');
+      for (int x = from; x <= to; ++x) At(s, x, y) = Shown{' ', 7, true, true};
+      s.pen.x = s.pen.y = 0;  // after a row's last column: where the cursor is, is not sure
+      s.pen.pending = false;
+    }
+  }
 }
 
 void Presenter::Frame(const Window& w, std::string& out) {
@@ -582,10 +599,12 @@ void Presenter::Replay(const Window& w, std::string& out) const {
   int last = w.Rows();
   while (last > 0 && w.Row(last).empty()) --last;
   Pen pen;
-  // On a light terminal the whole picture is on black, its empty rows too.
+  // On a light terminal the whole picture is on black, its empty rows too. No line is wider than
+  // the terminal, so none wraps (and a terminal that wraps at its last column gets one less).
+  const int most = caps_.am && !caps_.xenl ? cols_ - 1 : cols_;
   for (int y = 1; y <= last; ++y) {
     std::string row = w.Row(y);
-    int width = on_black_ ? w.Cols() : static_cast<int>(row.size());
+    int width = std::min(on_black_ ? w.Cols() : static_cast<int>(row.size()), most);
     for (int x = 1; x <= width; ++x) {
       const Cell& cell = w.At(x, y);
       const Glyph& g = glyphs_[cell.ch];

@@ -80,16 +80,20 @@ class TerminalBackend final : public Backend {
     rows_ = std::max(presenter_.Rows(), kRows);
     cols_ = std::max(presenter_.Cols(), kCols);
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
-    // last one stays by itself.
-    alt_screen_ = !caps.smcup.empty();
-    enter_ = caps.smcup + caps.enacs;
+    // last one stays by itself. GNU screen has one only where its configuration says so
+    // (`altscreen on`), and otherwise ignores the switch, so that the picture left at the end would
+    // be written a second time below itself: there the only screen is used.
+    alt_screen_ = !caps.smcup.empty() && !std::getenv("STY");
+    enter_ = (alt_screen_ ? caps.smcup : "") + caps.enacs;
     if (!caps.kmous.empty()) enter_ += kMouseOn;
-    // Until the terminal answers, the environment's word on its background is all there is.
+    // Until the terminal answers, the environment's word on its background is all there is; a
+    // background not known to be dark may be light (tmux or screen in a light terminal, which do
+    // not answer), so everything is drawn on black, which reads on any.
     if (caps.colours > 0)
-      presenter_.SetOnBlack(ColorFgBgShade(std::getenv("COLORFGBG")) == Shade::kLight);
+      presenter_.SetOnBlack(ColorFgBgShade(std::getenv("COLORFGBG")) != Shade::kDark);
     leave_ = caps.sgr0 + caps.rmacs;
     if (!caps.kmous.empty()) leave_ += kMouseOff;
-    leave_ += caps.cnorm + caps.rmcup;
+    leave_ += caps.cnorm + (alt_screen_ ? caps.rmcup : "");
     // A terminal with fewer rows than the games use is asked for them, and given its size back.
     if (ask_size && presenter_.Rows() < kRows) {
       enter_ += SizeRequest(kRows, presenter_.Cols());
@@ -111,10 +115,19 @@ class TerminalBackend final : public Backend {
     if (w.Version() == shown_version_ && !repaint_) return;
     shown_version_ = w.Version();
     repaint_ = false;
-    // The whole frame goes out in one write, with whatever must come before it.
+    // The whole frame goes out in one write, with whatever must come before it. A terminal too
+    // small for the games gets a word on it instead, once for each size.
+    if (TooSmall() && notice_cols_ == presenter_.Cols() && notice_rows_ == presenter_.Rows()) {
+      return;
+    }
     std::string out = std::move(first_);
     first_.clear();
-    presenter_.Frame(w, out);
+    if (TooSmall()) {
+      Notice(out);
+    } else {
+      notice_cols_ = notice_rows_ = 0;
+      presenter_.Frame(w, out);
+    }
     // Asked once the first frame is out, so that it never waits for the question.
     if (ask_background_ && presenter_.Caps().colours > 0) {
       ask_background_ = false;
@@ -125,6 +138,7 @@ class TerminalBackend final : public Backend {
   }
 
   KeyEvent NextKey() override {
+    WaitToFit();
     for (;;) {
       if (!keys_.empty()) {
         TakeWaiting();
@@ -208,6 +222,69 @@ class TerminalBackend final : public Backend {
         continue;
       }
       Decode(true);
+    }
+  }
+
+  // Whether the terminal is too small for the games' screens: fewer than 80 columns, or fewer
+  // than 24 rows (on 24 the top 24 rows of 25 show, which every screen of the games fits).
+  bool TooSmall() const { return presenter_.Cols() < kCols || presenter_.Rows() < kRows - 1; }
+
+  // Says on the terminal how big it is and how big it must be, on a cleared screen in the
+  // terminal's own colours, each line within its width. The picture is drawn whole once it fits.
+  void Notice(std::string& out) {
+    const TermCaps& caps = presenter_.Caps();
+    const int cols = presenter_.Cols(), rows = presenter_.Rows();
+    notice_cols_ = cols;
+    notice_rows_ = rows;
+    presenter_.Forget();
+    presenter_.ForgetCursor();
+    const std::string text = "Terminal je velik " + std::to_string(cols) + " x " +
+                             std::to_string(rows) + ", a igra treba " + std::to_string(kCols) +
+                             " x " + std::to_string(kRows) +
+                             ". Povecajte ga; igra se nastavlja cim bude dovoljno velik.";
+    out += caps.sgr0 + caps.rmacs + caps.cnorm;
+    out += caps.clear.empty() ? Param(caps.cup, 0, 0) : caps.clear;
+    // Greedy lines of whole words, one column short of the width so that nothing wraps.
+    const std::size_t width = static_cast<std::size_t>(std::max(cols - 1, 1));
+    std::string line;
+    int y = 0;
+    auto flush = [&] {
+      if (y < rows) out += Param(caps.cup, y, 0) + line;
+      ++y;
+      line.clear();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      while (word.size() > width) {
+        if (!line.empty()) flush();
+        line = word.substr(0, width);
+        word.erase(0, width);
+        flush();
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > width) flush();
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) flush();
+  }
+
+  // While the terminal is too small the game waits (the keys typed meanwhile wait in the
+  // terminal), and goes on with the same screen once it is resized to fit.
+  void WaitToFit() {
+    while (TooSmall() && !closed_) {
+      RunIdleHook();
+      HandleSignals();
+      if (!TooSmall()) break;
+      const bool input = awaiting_background_ && !input_ended_;
+      if (SleepUntil(input, 0) == Woke::kInput) {
+        if (ReadInput(false))
+          Decode(true);
+        else
+          input_ended_ = true;
+      }
     }
   }
 
@@ -311,8 +388,9 @@ class TerminalBackend final : public Backend {
   bool input_ended_ = false;
   bool closed_ = false;
   bool repaint_ = true;
-  std::string enter_, leave_;  // what sets the terminal up for the game, and back
-  std::string first_;          // what goes before the next frame
+  int notice_cols_ = 0, notice_rows_ = 0;  // the size the too-small notice was shown for
+  std::string enter_, leave_;              // what sets the terminal up for the game, and back
+  std::string first_;                      // what goes before the next frame
   std::uint64_t shown_version_ = ~0ull;
   KeyStream stream_;
   std::uint64_t escape_deadline_ = 0;  // 0: no unfinished sequence is pending

@@ -126,10 +126,15 @@ Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& fram
     }
   }
 
-  // No room beside it, or no terminal known: the picture at the screen's own factor, or as large
-  // as the area takes, in the corner of the area that covers the least of the terminal (the
-  // top-right one when it is not known, or when corners tie).
-  Box win = Sized(work.w - pad_w, work.h - pad_h, factor);
+  // No room beside it even for half the picture: half the picture at the screen's own factor
+  // (less would be too small to read), in the corner of the area that covers the least of the
+  // terminal. No terminal known: the picture at the screen's own factor, or as large as the area
+  // takes, in the top-right corner (also where corners tie).
+  const int half_w = (kW * std::max(factor, 1) + 1) / 2,
+            half_h = (kH * std::max(factor, 1) + 1) / 2;
+  Box win = Area(term) > 0
+                ? Sized(std::min(work.w - pad_w, half_w), std::min(work.h - pad_h, half_h), 1)
+                : Sized(work.w - pad_w, work.h - pad_h, factor);
   const int left = work.x + frame.left, right = work.x + work.w - win.w - frame.left - frame.right;
   const int top = work.y + frame.top, bottom = work.y + work.h - win.h - frame.top - frame.bottom;
   const std::array<std::array<int, 2>, 4> corners = {

@@ -22,8 +22,9 @@ int NaturalFactor(int dpi);
 
 // The window's client rectangle on a monitor whose free area (panels left out) is `work`: beside
 // `terminal` in the largest area next to it, at `factor` where that fits, else at the largest
-// whole factor that fits, else smoothly reduced to fit. Where no area beside it is large enough
-// for half the picture, or no terminal is known, see the notes (what hides the least).
+// whole factor that fits, else smoothly reduced to fit, down to half the picture. Where no area
+// beside it is large enough for half the picture, half the picture where it covers the least of
+// the terminal; where no terminal is known, the picture in the top-right corner.
 Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor);
 
 // The part of a w x h window the picture fills, centred: a whole-number enlargement where the

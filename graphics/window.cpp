@@ -28,12 +28,13 @@ extern char** environ;
 namespace graph::window {
 namespace {
 
-// A window process must say hello this soon after its start, and reach its display this soon
-// after that (a display that accepts and never answers, a stalled link); else it is ended.
+// A window process must say hello this soon after its start. Reaching its display, and then
+// showing a window asked for, may take as long as the display keeps answering (a slow link), but
+// no more than this since its last answer (a display that accepts and never answers, a stalled
+// link, a window manager that never maps the window); else it is ended, and the next window has a
+// new one.
 constexpr int kHelloMs = 2000;
 constexpr int kDisplayMs = 10000;
-// And a window asked for must be on the screen this soon after that (a window manager that never
-// maps it): a window process stuck on one is ended, and the next window has a new one.
 constexpr int kShownMs = 10000;
 // How long an ended window process is given to be gone before it is left to be reaped later.
 constexpr int kReapMs = 100;
@@ -52,6 +53,7 @@ struct State {
   int serial = 0;       // of the last window asked for
   bool wanted = false;  // a window asked for and not closed since
   bool shown = false;
+  bool awaited = false;  // the window asked for last has neither been shown nor said to be gone
   std::vector<pid_t> unreaped;  // ended, not yet gone
 };
 
@@ -120,6 +122,7 @@ void End() {
   s.driver.clear();
   s.shown = false;
   s.wanted = false;
+  s.awaited = false;
 }
 
 // The window process beside the real program file: it is the program's own part, never one found
@@ -247,22 +250,30 @@ bool Heard(const wire::Message& m) {
       if (s.phase != Phase::kDisplay || (m.a != 1 && m.a != 2)) return false;
       s.phase = Phase::kReady;
       s.driver = m.a == 1 ? "x11" : "wayland";
-      Arm(s.wanted ? kShownMs : 0);
+      Arm(s.awaited ? kShownMs : 0);
+      return true;
+    case wire::kProgress:
+      if (s.phase == Phase::kHello) return false;
+      // Slow, not stuck: the limit counts from now.
+      if (s.phase == Phase::kDisplay) Arm(kDisplayMs);
+      if (s.phase == Phase::kReady && s.awaited) Arm(kShownMs);
       return true;
     case wire::kShown:
     case wire::kClosed:
     case wire::kKey:
       if (s.phase != Phase::kReady) return false;
-      // About a window already closed: nothing to do.
-      if (m.window != s.serial || !s.wanted) return true;
+      if (m.window != s.serial) return true;  // about an earlier window: nothing to do
+      if (m.type != wire::kKey && s.awaited) {
+        s.awaited = false;
+        Arm(0);
+      }
+      if (!s.wanted) return true;  // closed already
       if (m.type == wire::kShown) {
         s.shown = true;
-        Arm(0);
       } else if (m.type == wire::kClosed) {
         // Closed by the player: it stays away until the next Open.
         s.shown = false;
         s.wanted = false;
-        Arm(0);
       } else if (s.shown && m.a > 0 && m.a < 256) {
         con::InjectKey(con::KeyEvent{m.a, m.b != 0});
       }
@@ -289,8 +300,7 @@ void Pump() {
     }
   }
   std::uint64_t expired = 0;
-  if (read(s.timer, &expired, sizeof expired) > 0 &&
-      (s.phase != Phase::kReady || (s.wanted && !s.shown))) {
+  if (read(s.timer, &expired, sizeof expired) > 0 && (s.phase != Phase::kReady || s.awaited)) {
     End();  // silent too long
     return;
   }
@@ -312,6 +322,7 @@ bool Open() {
   ++s.serial;
   s.wanted = true;
   s.shown = false;
+  s.awaited = true;
   std::memset(s.picture->pixels, 0, sizeof s.picture->pixels);
   s.picture->changed.store(wire::Pack(0, 0, wire::kWidth - 1, wire::kHeight - 1));
   if (!Send(wire::kOpen)) End();
@@ -366,15 +377,21 @@ int WakeFd() {
 
 void Close() {
   State& s = S();
-  // One that did not even reach its display, or did not show the window, in the window's time
-  // is not kept for the next: it is stuck (a display that stopped answering), or it is slow
-  // enough to be started afresh.
-  if (s.phase != Phase::kReady || (s.wanted && !s.shown)) {
+  // One still reaching its display, or still bringing the window up, is kept while the display
+  // answers: the limits above end it once it stops. A window closed before it was shown is said
+  // to be gone by the window process, which so tells it is not stuck.
+  // SDL 2.26 on Wayland crashes in the next window's first configure when the compositor has the
+  // client draw its decorations (libdecor, as on weston and GNOME): there each window has a window
+  // process of its own, ended with it.
+  if (s.driver == "wayland") {
     End();
     return;
   }
-  if (s.wanted && !Send(wire::kClose)) End();
-  Arm(0);
+  if (s.wanted && !Send(wire::kClose)) {
+    End();
+    return;
+  }
+  if (!s.awaited && s.phase == Phase::kReady) Arm(0);
   s.wanted = false;
   s.shown = false;
 }

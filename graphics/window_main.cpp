@@ -3,21 +3,28 @@
 // socket and the picture it was given; it ends with the game, and anything that goes wrong here
 // (a lost display, a crash) costs only the window.
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "graphics/icon.h"
 #include "graphics/layout.h"
 #include "graphics/surface.h"
 #include "graphics/window_protocol.h"
@@ -29,6 +36,7 @@ using graph::layout::Box;
 namespace wire = graph::wire;
 
 constexpr char kTitle[] = "LuMaNo";
+constexpr char kAppId[] = "lumano";
 constexpr int kW = wire::kWidth;
 constexpr int kH = wire::kHeight;
 
@@ -50,6 +58,48 @@ struct State {
 State& S() {
   static State state;
   return state;
+}
+
+// While the display is being reached or a window brought up, a thread of its own tells the game
+// once a second that the display answered something meanwhile, so that the game tells a slow
+// display from a stuck one. The main thread then sleeps only waiting for the display (Xlib's
+// reads block in poll), so each time it woke is an answer; stuck, it never wakes.
+std::atomic<bool> busy{false};
+pid_t main_thread = 0;
+
+void Busy(bool now) {
+  if (busy.exchange(now) != now && now) busy.notify_one();
+}
+
+long long Answered() {
+  char path[64], text[2048];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/status", static_cast<int>(main_thread));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = 0;
+  const char* woken = std::strstr(text, "\nvoluntary_ctxt_switches:");
+  return woken ? std::strtoll(woken + 25, nullptr, 10) : 0;
+}
+
+void WatchProgress() {
+  for (;;) {
+    busy.wait(false);
+    long long last = Answered();
+    while (busy.load()) {
+      timespec second{1, 0};
+      while (nanosleep(&second, &second) != 0 && errno == EINTR) {
+      }
+      const long long now = Answered();
+      if (now > last && busy.load()) {
+        wire::Message m{wire::kProgress, 0, 0, 0};
+        send(wire::kSocketFd, &m, sizeof m, MSG_DONTWAIT | MSG_NOSIGNAL);
+      }
+      last = now;
+    }
+  }
 }
 
 void Say(wire::Type type, int a = 0, int b = 0) {
@@ -130,6 +180,16 @@ SDL_Rect Draw(SDL_Surface* target, int x0, int y0, int x1, int y1) {
   return SDL_Rect{v.x + tx0, v.y + ty0, tx1 - tx0 + 1, ty1 - ty0 + 1};
 }
 
+// Puts the rectangle of the window surface on the screen. Over a link without shared memory the
+// pixels go as filled rectangles of their colours where that is fewer bytes than an image.
+void Present(SDL_Surface* target, const SDL_Rect& rect) {
+  State& s = S();
+  if (s.x11 && graph::x11::Remote() && graph::x11::PutRuns(s.window, target, rect, s.mapped[0])) {
+    return;
+  }
+  SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+}
+
 // Sends what changed in the picture to the screen, or all of it when the window surface is new
 // (first exposed, resized).
 void Paint() {
@@ -158,15 +218,16 @@ void Paint() {
   SDL_Rect rect = Draw(target, x0, y0, x1, y1);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (whole) {
-    SDL_UpdateWindowSurface(s.window);
+    Present(target, SDL_Rect{0, 0, target->w, target->h});
     s.painted = target;
     s.painted_w = target->w;
     s.painted_h = target->h;
   } else {
-    SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+    Present(target, rect);
   }
   if (!s.told_shown) {
     s.told_shown = true;
+    Busy(false);
     Say(wire::kShown);
   }
 }
@@ -179,6 +240,7 @@ void Destroy() {
   s.display_fd = -1;
   s.exposed = false;
   s.painted = nullptr;
+  Busy(false);
 }
 
 // Where the window goes: beside the terminal on its monitor (see graphics/NOTES.md).
@@ -212,19 +274,24 @@ void Open(int serial) {
   Destroy();
   s.serial = serial;
   s.told_shown = false;
+  Busy(true);
   Box at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH};
   if (s.x11) at = Placement();
   // Created hidden at its final place and size, so the window manager sees it once, already
-  // marked as not activated by the player; resizable, so that a tiling one can fit it anywhere.
-  s.window =
-      SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // marked as not activated by the player. Of a fixed size (equal least and largest sizes): a
+  // tiling window manager (i3, sway) then floats it instead of taking half the terminal's room.
+  // SDL says so on X11; on Wayland KeepSize does.
+  s.window = SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN);
   if (!s.window) {
+    Busy(false);
     Say(wire::kClosed);
     return;
   }
+  graph::icon::Set(s.window, s.x11 && graph::x11::Remote());
   s.display_fd = graph::x11::EventDescriptor(s.window);
   graph::x11::MarkNotUserActivated(s.window);
   graph::x11::ShowKeepingFocus(s.window);
+  graph::x11::KeepSize(s.window, at.w, at.h);
 }
 
 void Key(int code, bool extended = false) {
@@ -244,7 +311,9 @@ void Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           // The window surface still holds the picture: sent again as it is.
-          if (s.exposed && s.painted) SDL_UpdateWindowSurface(s.window);
+          if (s.exposed && s.painted) {
+            Present(s.painted, SDL_Rect{0, 0, s.painted_w, s.painted_h});
+          }
           s.exposed = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
@@ -318,7 +387,12 @@ void Listen(bool& hello) {
         Open(m.window);
         break;
       case wire::kClose:
-        if (m.window == S().serial) Destroy();
+        if (m.window == S().serial && S().window) {
+          // One closed before it was shown is said to be gone: the game waits for it no more.
+          const bool unshown = !S().told_shown;
+          Destroy();
+          if (unshown) Say(wire::kClosed);
+        }
         break;
       case wire::kPaint:
         Paint();
@@ -337,6 +411,10 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // One application with the program: X11's class and Wayland's app id are the desktop entry's.
+  // SDL 2.26 takes them from the environment only.
+  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
   // Only desktop drivers, unless the player asks for one: a failed X11 connection must not fall
   // through to taking over the whole screen.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
@@ -378,9 +456,12 @@ int main() {
   S().picture = static_cast<wire::Picture*>(mapped);
 
   Say(wire::kHello, static_cast<int>(wire::kMagic), static_cast<int>(wire::kVersion));
+  main_thread = getpid();
+  std::thread(WatchProgress).detach();
+  Busy(true);
   if (!StartVideo()) return 0;
-
   const int server = S().x11 ? graph::x11::Connect() : -1;
+  Busy(false);
   bool hello = false;
   for (;;) {
     Listen(hello);

@@ -9,7 +9,7 @@ namespace graph::wire {
 
 // In the hello of both sides: a window process of another build answers with another number and
 // is not used.
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 inline constexpr std::uint32_t kMagic = 0x4c4d4e57;  // "LMNW"
 
 // The window process's file name; it lies in the folder of the program that starts it.
@@ -57,8 +57,11 @@ enum Type : std::uint32_t {
   // Window process to game.
   kDisplay = 10,  // the display answered: a = 1 for x11, 2 for wayland
   kShown = 11,    // the window is on the screen
-  kClosed = 12,   // the window went: closed by the player, or lost
+  kClosed = 12,   // the window went: closed by the player, lost, or closed before it was shown
   kKey = 13,      // a = the key's code, b = 1 for a key without a character (arrows)
+  // The display answered something since the last one, while the window process reaches it or
+  // brings a window up: slow, not stuck. At most about once a second.
+  kProgress = 14,
 };
 
 struct Message {

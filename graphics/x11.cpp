@@ -9,13 +9,19 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace graph::x11 {
 namespace {
 
 Display* queries = nullptr;  // the connection of our own questions
+bool remote = false;
+// The graphics context runs are filled with, on SDL's connection.
+Display* paint_display = nullptr;
+GC paint = nullptr;
 bool asked_before = false;
 Window terminal = None;
 
@@ -64,7 +70,94 @@ Window TopLevel(Window window) {
 
 int Connect() {
   if (!queries) queries = XOpenDisplay(nullptr);
-  return queries ? ConnectionNumber(queries) : -1;
+  if (!queries) return -1;
+  // A display on a socket of this machine (":0", "unix:0") with shared memory takes the picture
+  // from memory; any other is reached over a network.
+  const char* name = DisplayString(queries);
+  int opcode = 0, event = 0, error = 0;
+  remote = !(name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0)) ||
+           !XQueryExtension(queries, "MIT-SHM", &opcode, &event, &error);
+  return ConnectionNumber(queries);
+}
+
+bool Remote() {
+  return remote;
+}
+
+bool PutRuns(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rect,
+             std::uint32_t black) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  const int bytes = surface->format->BytesPerPixel;
+  const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int x1 = std::min(rect.x + rect.w, surface->w), y1 = std::min(rect.y + rect.h, surface->h);
+  if (x0 >= x1 || y0 >= y1 || bytes < 1 || bytes > 4) return false;
+  struct Run {
+    std::uint32_t value;
+    XRectangle box;
+  };
+  std::vector<Run> runs;
+  std::vector<std::size_t> above, here;  // the runs that end on the row before and on this one
+  auto pixel = [&](const std::uint8_t* row, int x) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<std::size_t>(x) * bytes, bytes);
+    return value;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                      static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch);
+    here.clear();
+    std::size_t k = 0;
+    for (int x = x0; x < x1;) {
+      const std::uint32_t value = pixel(row, x);
+      const int start = x;
+      while (x < x1 && pixel(row, x) == value) ++x;
+      if (value == black) continue;
+      while (k < above.size() && runs[above[k]].box.x < start) ++k;
+      if (k < above.size()) {
+        Run& up = runs[above[k]];
+        if (up.box.x == start && up.box.width == x - start && up.value == value) {
+          ++up.box.height;
+          here.push_back(above[k]);
+          continue;
+        }
+      }
+      runs.push_back({value, XRectangle{static_cast<short>(start), static_cast<short>(y),
+                                        static_cast<unsigned short>(x - start), 1}});
+      here.push_back(runs.size() - 1);
+    }
+    std::swap(above, here);
+  }
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.value < b.value; });
+  // A rectangle is 8 bytes; each colour costs a change of the foreground and a request header.
+  std::size_t cost = 40 + runs.size() * 8;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i == 0 || runs[i].value != runs[i - 1].value) cost += 28;
+  }
+  if (cost >= static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4) {
+    return false;
+  }
+  Display* display = info.info.x11.display;
+  if (paint_display != display) {
+    paint = XCreateGC(display, info.info.x11.window, 0, nullptr);
+    paint_display = display;
+  }
+  XSetForeground(display, paint, black);
+  XFillRectangle(display, info.info.x11.window, paint, x0, y0, static_cast<unsigned>(x1 - x0),
+                 static_cast<unsigned>(y1 - y0));
+  std::vector<XRectangle> boxes;
+  for (std::size_t i = 0; i < runs.size();) {
+    boxes.clear();
+    const std::uint32_t value = runs[i].value;
+    for (; i < runs.size() && runs[i].value == value; ++i) boxes.push_back(runs[i].box);
+    XSetForeground(display, paint, value);
+    XFillRectangles(display, info.info.x11.window, paint, boxes.data(),
+                    static_cast<int>(boxes.size()));
+  }
+  XFlush(display);
+  return true;
 }
 
 void Watch() {
@@ -101,6 +194,7 @@ Desk Ask() {
     }
   }
 
+  bool told_frame = false;
   Window top = terminal != None ? TopLevel(terminal) : None;
   XWindowAttributes attributes;
   if (top != None && XGetWindowAttributes(queries, top, &attributes) && !failed &&
@@ -115,7 +209,10 @@ Desk Ask() {
     // its frame.
     long extents[4] = {0, 0, 0, 0};
     for (Window w = terminal; w != None && !failed;) {
-      if (Cardinal(w, "_NET_FRAME_EXTENTS", extents, 4) == 4) break;
+      if (Cardinal(w, "_NET_FRAME_EXTENTS", extents, 4) == 4) {
+        told_frame = true;
+        break;
+      }
       if (w == top) break;
       Window root = None, parent = None, *children = nullptr;
       unsigned int count = 0;
@@ -126,10 +223,11 @@ Desk Ask() {
     desk.frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
                   static_cast<int>(extents[2]), static_cast<int>(extents[3])};
   }
-  // Without a terminal to learn them from, a window manager's decorations are guessed on the
-  // large side: the window then stands a few pixels further in, and never off the screen.
+  // Without a terminal to learn them from (none known, or a window manager that does not tell,
+  // as i3), a window manager's decorations are guessed on the large side: the window then stands
+  // a few pixels further in, and never off the screen.
   long check = 0;
-  if (!desk.terminal &&
+  if (!told_frame &&
       Cardinal(DefaultRootWindow(queries), "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1) {
     desk.frame = {8, 8, 32, 8};
   }
@@ -182,6 +280,32 @@ void ShowKeepingFocus(SDL_Window* window) {
     XSetInputFocus(display, before, revert, CurrentTime);
     XFlush(display);
   }
+}
+
+void KeepSize(SDL_Window* window, int w, int h) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+      !info.info.wl.xdg_toplevel) {
+    return;
+  }
+  // Already loaded by SDL: looked up there, never loaded anew. The requests by their numbers in
+  // the xdg-shell protocol (xdg_toplevel.set_max_size 7, set_min_size 8); they take effect with
+  // the surface's next commit, the first picture's.
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!client) return;
+  using Marshal = void (*)(void*, std::uint32_t, ...);
+  if (auto marshal = reinterpret_cast<Marshal>(dlsym(client, "wl_proxy_marshal"))) {
+    marshal(info.info.wl.xdg_toplevel, 7, w, h);
+    marshal(info.info.wl.xdg_toplevel, 8, w, h);
+  }
+  dlclose(client);
+#else
+  (void)window;
+  (void)w;
+  (void)h;
+#endif
 }
 
 int EventDescriptor(SDL_Window* window) {

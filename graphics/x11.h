@@ -2,10 +2,13 @@
 // of the other files.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "graphics/layout.h"
 
+struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace graph::x11 {
@@ -36,6 +39,20 @@ void MarkNotUserActivated(SDL_Window* window);
 // Shows the window and gives the keyboard focus back to where it was if SDL moved it to the
 // window, as SDL does when there is no window manager.
 void ShowKeepingFocus(SDL_Window* window);
+
+// Whether the display is reached over a network or has no shared memory, so that every picture
+// goes over the wire (as with `ssh -X`). Known once Connect has run.
+bool Remote();
+
+// Puts the rectangle of the window's surface on the screen as few filled rectangles: the area in
+// `black`, then each run of one colour (merged with the runs of the same extent below it). False,
+// with nothing sent, where that would take more bytes than the image itself.
+bool PutRuns(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rect,
+             std::uint32_t black);
+
+// On Wayland, gives the shown window least and largest sizes of w x h, which SDL 2.26 never
+// sends, so that a tiling compositor (sway) floats it. Nothing elsewhere.
+void KeepSize(SDL_Window* window, int w, int h);
 
 // The descriptor the window's events arrive on (X11 or Wayland); -1 if unknown.
 int EventDescriptor(SDL_Window* window);

@@ -1,5 +1,6 @@
-"""The terminal's background: a terminal that says it is light gets every cell on black, asked by
-the background query or told by COLORFGBG; its answer is never keys, also mid-typing or cut short;
+"""The terminal's background: a terminal that says it is light, or says nothing, gets every cell on
+black; one that says it is dark (asked by the background query or told by COLORFGBG) its own
+background; its answer is never keys, also mid-typing or cut short;
 a terminal that would print the query (TERM=linux, vt100) is never asked, and the farewell shows
 once."""
 
@@ -90,7 +91,9 @@ def test(lumano, data_dir):
         sent = p.sent()
         check(sent.count(QUERY) == 1 and sent.index(b"Koju igru") < sent.index(QUERY),
               "the query is sent once, after the menu")
-        check(menu_on_default(s), "until an answer the terminal's own background stays")
+        # A background not known may be light (a multiplexer in a light terminal never answers):
+        # until an answer every cell is on black, which reads on any.
+        check(menu_on_black(s), "until an answer every cell is on black")
         s.type("a")
         send_bytes(s, WHITE)
         s.type("b")
@@ -113,7 +116,7 @@ def test(lumano, data_dir):
             s.send_keys("BSpace")
         s.type("x")
         s.wait_for("> x")
-        check(menu_on_default(s), "a dark answer keeps the terminal's own background")
+        check(menu_on_default(s), "a dark answer gives the terminal's own background")
         s.send_keys("BSpace")
         check(quit_launcher(s) == 0, "the farewell ends with status 0")
 
@@ -130,6 +133,15 @@ def test(lumano, data_dir):
     with Session(lumano, data_dir, env={"COLORFGBG": "0;15"}) as s:
         s.wait_for("Koju igru zelite?")
         check(menu_on_black(s), "COLORFGBG 0;15: the first frame is on black")
+
+    # COLORFGBG saying dark: the terminal's own background from the first frame. TERM=linux in a
+    # multiplexer is never asked: on black, whatever is around it.
+    with Session(lumano, data_dir, env={"COLORFGBG": "15;0"}) as s:
+        s.wait_for("Koju igru zelite?")
+        check(menu_on_default(s), "COLORFGBG 15;0: the first frame is on the terminal's own")
+    with Session(lumano, data_dir, env={"TERM": "linux"}) as s:
+        s.wait_for("Koju igru zelite?")
+        check(menu_on_black(s), "TERM=linux: the menu is not on black")
 
     # No alternate screen and no query: the farewell is on the terminal once.
     for term in ("linux", "vt100"):

@@ -5,6 +5,9 @@ inside the work area, shows the picture whole at factor 1, and leaves the keyboa
 xterm. Where the screen has no room beside the xterm, the window covers as little of it as it
 can; where there is room for it only reduced, it is reduced in its shape beside it."""
 
+import os
+import re
+
 import game_rounds as gr
 import lumano_tmux as lt
 import window_desk as wd
@@ -21,6 +24,10 @@ CASES = [
     ((1280, 1024), "80x25-0-0", "whole"),
     ((1280, 1024), "80x25+380+300", "reduced"),
     ((1024, 768), "150x50+0+0", "none"),
+    # Small screens: beside the xterm reduced, even to about half the picture, rather than on it.
+    ((1366, 768), "80x25+433+200", "reduced"),
+    ((1024, 600), "80x25+0+0", "reduced"),
+    ((1024, 600), "80x25+262+129", "none"),
 ]
 
 
@@ -48,6 +55,9 @@ def one(lumano, data_dir, size, geometry, room):
         check(inside(ours, area), "%s: the window %s is not inside the work area %s"
               % (what, ours, area))
         inner = wd.client(screen.name, window)[2:]
+        if os.environ.get("LUMANO_E2E_SHOTS"):
+            screen.screenshot(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "beside-%dx%d-%s.png"
+                                           % (size[0], size[1], geometry)))
         if room != "none":
             check(not wd.overlap(ours, term), "%s: the window %s covers the xterm %s"
                   % (what, ours, term))
@@ -59,17 +69,36 @@ def one(lumano, data_dir, size, geometry, room):
                   <= PICTURE[0], "%s: the window %s is not the picture reduced in its shape"
                   % (what, inner))
         else:
-            # The least it can cover: no more than the picture would in the best corner.
+            # The least it can cover: half the picture, no more of the xterm than in the best
+            # corner, give or take the title bar and the few pixels by which its frame differs
+            # from the xterm's it is placed by (a window of fixed size has no resize handle).
+            check(inner == (413, 200), "%s: the window %s is not half the picture"
+                  % (what, inner))
             most = min(covered((x, y, ours[2], ours[3]), term)
                        for x in (area[0], area[0] + area[2] - ours[2])
                        for y in (area[1], area[1] + area[3] - ours[3]))
-            check(covered(ours, term) <= most, "%s: the window %s covers more of the xterm %s "
+            check(covered(ours, term) <= most + 30 * max(ours[2], ours[3]), "%s: the window %s covers more of the xterm %s "
                   "than a corner would" % (what, ours, term))
         check(screen_focus(screen) != window, "%s: the window took the keyboard focus" % what)
+        check_application(screen, window)
         gr.lose_round(s)
         gr.leave_hangman(s)
         s.send_line("5")
         s.wait_for("Dovidjenja")
+
+
+def check_application(screen, window):
+    """One application with the program: the window's class is the one the desktop entry names,
+    and it carries LuMaNo's icon (the packaged 64 x 64 one)."""
+    said = wd.quiet(screen.name, "xprop", "-id", str(window), "WM_CLASS", "_NET_WM_ICON")
+    check('WM_CLASS(STRING) = "lumano", "lumano"' in said, "the window's class: %s" % said)
+    icon = re.search(r"_NET_WM_ICON\(CARDINAL\) =\s*Icon \((\d+) x (\d+)\)", said)
+    check(icon and icon.group(1) == "64" and icon.group(2) == "64",
+          "the window carries no 64 x 64 icon: %s" % said[:300])
+    entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                         "lumano.desktop.in")
+    with open(entry, encoding="utf-8") as f:
+        check("\nStartupWMClass=lumano\n" in f.read(), "the desktop entry names no lumano class")
 
 
 def screen_focus(screen):

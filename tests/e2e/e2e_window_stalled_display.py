@@ -40,7 +40,8 @@ def leave(s, what):
     s.send_line("y")
     s.wait_for("Koju igru zelite?")
     pid = s.pid()
-    wd.wait("%s: no window process left" % what, lambda: not helpers(pid), timeout=5)
+    # One stuck on the display goes once it has not answered for the window process's limit.
+    wd.wait("%s: no window process left" % what, lambda: not helpers(pid), timeout=15)
     check(gr.quit_launcher(s) == 0, "%s: the farewell ends with status 0" % what)
 
 

@@ -1,6 +1,6 @@
 """The window on native Wayland, weston: the real program with WAYLAND_DISPLAY and no DISPLAY plays
-a Vjesalo round on weston's x11 backend (on Xvfb) with its window shown, no configure refused, and
-nothing spinning, neither the game nor its window process, also once weston is killed mid-round;
+two Vjesalo rounds on weston's x11 backend (on Xvfb), each with its window shown (a window process
+of its own for each), no configure refused, and nothing spinning, neither the game nor its window process, also once weston is killed mid-round;
 and on weston's headless backend, which has no seat and where SDL itself fails to start, on the
 console alone. Both end by the farewell with status 0. (Keys typed into the window are tested on
 X11: weston on a loaded machine does not always give a new window the keyboard.)"""
@@ -83,6 +83,16 @@ def round_on(lumano, data_dir, weston, screen):
             # does.
             wd.wait("the window shown on weston", lambda: picture_shown(screen), timeout=20)
             check(helper in helpers(pid), "the window process ended on weston")
+            # The next round's window too, from the same window process.
+            gr.lose_round(s)
+            s.type("n")
+            s.wait_for("Sto zelite uciniti?")
+            wd.wait("the window gone after the round", lambda: not picture_shown(screen))
+            s.send_line("2")
+            s.wait_for("Unesite slovo:")
+            wd.wait("the second round's window shown on weston", lambda: picture_shown(screen),
+                    timeout=20)
+            helper = wd.wait("the second round's window process", lambda: helpers(pid))[0]
             before = cpu_seconds(pid) + cpu_seconds(helper)
             gr.check_idle(s, "the round on weston")
             used_cpu = cpu_seconds(pid) + cpu_seconds(helper) - before

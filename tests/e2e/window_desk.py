@@ -103,10 +103,11 @@ class XtermSession(lt.Session):
     """lumano in tmux in a real xterm on `screen` at `geometry`: the xterm started it, so it has
     the xterm's WINDOWID as a player's terminal gives it. Driven and read through tmux."""
 
-    def __init__(self, lumano, data_dir, screen, geometry="80x25+0+0"):
+    def __init__(self, lumano, data_dir, screen, geometry="80x25+0+0", xterm_args=()):
         super().__init__(lumano, data_dir, display=screen.name, command=os.path.abspath(lumano))
         self.screen_ = screen
         self.geometry = geometry
+        self.xterm_args = list(xterm_args)
         self.xterm = None
 
     def __enter__(self):
@@ -117,7 +118,7 @@ class XtermSession(lt.Session):
             f.write('set -g default-terminal "tmux-256color"\n')
         env = dict(self.screen_.env(), LANG="C.UTF-8", LC_ALL="C.UTF-8")
         self.xterm = subprocess.Popen(
-            ["xterm", "-geometry", self.geometry, "-e", "tmux", "-L", self.socket, "-f", conf,
+            ["xterm", "-geometry", self.geometry] + self.xterm_args + ["-e", "tmux", "-L", self.socket, "-f", conf,
              "new-session", "-s", "game", "-c", self.data_dir, self.lumano],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
@@ -136,8 +137,18 @@ class XtermSession(lt.Session):
                 self.xterm.kill()
                 self.xterm.wait()
 
+    def columns(self):
+        """The terminal's width in columns, as tmux in it has it now."""
+        return int(self.tmux("display", "-p", "-t", "game", "#{window_width}").strip())
+
     def xterm_window(self):
         """The xterm's X id (its WINDOWID), once it has mapped."""
         out = quiet(self.display, "xdotool", "search", "--pid", str(self.xterm.pid))
         ids = [int(w) for w in out.split()]
         return ids[0] if ids else None
+
+
+def helpers(pid):
+    """The process ids of the program's children (its window process)."""
+    out = subprocess.run(["pgrep", "-P", str(pid)], stdout=subprocess.PIPE, text=True).stdout
+    return [int(p) for p in out.split()]

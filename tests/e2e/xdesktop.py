@@ -65,8 +65,9 @@ class XDesktop:
     OWN_NUMBERS, claimed for as long as the desktop lives."""
 
     def __init__(self, width=1280, height=1024, dpi=96, wm=True, backing_store=True,
-                 patience=PATIENCE, own_number=False):
+                 patience=PATIENCE, own_number=False, server_args=()):
         self.width, self.height, self.dpi = width, height, dpi
+        self.server_args = list(server_args)  # more of Xvfb's options
         self.with_wm = wm
         self.backing_store = backing_store
         self.patience = patience
@@ -146,6 +147,7 @@ class XDesktop:
             "-noreset"]
         if not self.backing_store:
             args.append("-bs")  # uncovered windows must repaint themselves
+        args += self.server_args
         kept = (write_end,) + ((self.claim.fileno(),) if self.claim else ())
         self.xvfb = subprocess.Popen(args, pass_fds=kept, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT)

@@ -100,14 +100,22 @@ TEST(Layout, BesideTheTerminalWhereThereIsRoom) {
 
 TEST(Layout, WithoutRoomOrTerminalWhatHidesTheLeast) {
   const Box screen{0, 0, 1024, 768};
-  // A terminal filling nearly all of it: the corner where the window covers the least of it.
+  // A terminal filling nearly all of it: half the picture, in the corner where the window covers
+  // the least of it.
   const Box big{0, 0, 910, 670};
   const Box win = Place(screen, big, kOpenbox, 1);
-  EXPECT_EQ(Str(win), Str(Box{win.x, win.y, kW, kH}));
+  EXPECT_EQ(Str(win), Str(Box{win.x, win.y, 413, 200}));
   EXPECT_TRUE(Inside(Outer(win, kOpenbox), screen));
   // Of the four corners, the bottom-right one covers the least of a terminal at the top left.
-  EXPECT_EQ(win.x, 1024 - kW - kOpenbox.left - kOpenbox.right);
-  EXPECT_EQ(win.y, 768 - kH - kOpenbox.top - kOpenbox.bottom);
+  EXPECT_EQ(win.x, 1024 - 413 - kOpenbox.left - kOpenbox.right);
+  EXPECT_EQ(win.y, 768 - 200 - kOpenbox.top - kOpenbox.bottom);
+  // At 192 dpi, half the picture at factor 2.
+  const Box hidpi = Place(Box{0, 0, 2048, 1536}, Box{0, 0, 1820, 1340}, kOpenbox, 2);
+  EXPECT_EQ(Str(hidpi), Str(Box{hidpi.x, hidpi.y, kW, kH}));
+  // A small screen with the terminal in its middle: half the picture still, never more.
+  const Box middle = Place(Box{0, 0, 1024, 600}, Box{262, 129, 500, 345}, kOpenbox, 1);
+  EXPECT_EQ(middle.w, 413);
+  EXPECT_TRUE(Inside(Outer(middle, kOpenbox), Box{0, 0, 1024, 600})) << Str(middle);
 
   // No terminal known: the top-right corner, at the screen's own factor.
   const Box none = Place(Box{0, 0, 1920, 1080}, std::nullopt, kOpenbox, 1);

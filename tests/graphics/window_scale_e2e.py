@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The picture scaled to fit its window, its shape kept, checked from screenshots: at 192 dots per
 inch on a 3840 x 2160 screen the window shows the surface at factor 2, every pixel a 2 x 2 block of
-its palette colour; a window the window manager makes smaller than the picture (a 679 pixel tile
-on 1366 x 768) shows all of it reduced, nothing cut; one made larger shows it at the largest whole
-factor, centred.
+its palette colour; a window made smaller than the picture (as a 679 pixel tile on 1366 x 768 by
+a tiling window manager that does not float it) shows all of it reduced, nothing cut; one made
+larger shows it at the largest whole factor, centred.
 
 Usage: window_scale_e2e.py <window driver>
 """
@@ -82,10 +82,14 @@ def factor_two(driver_path, work):
 
 
 def resized(driver_path, work, size, tile):
-    with lt.Display(*size) as screen:
+    # No window manager: the window is of a fixed size, which openbox keeps; a tiling window
+    # manager that does not float it sizes it as it likes, as the resize here does.
+    with lt.Display(*size, wm=False) as screen:
         d = Driver(driver_path, screen, work)
         try:
             window = wd.wait("the window", screen.window_id)
+            subprocess.run(["xdotool", "windowmove", "--sync", str(window), "0", "0"],
+                           env=screen.env(), check=True)
             subprocess.run(["xdotool", "windowsize", "--sync", str(window), str(tile[0]),
                             str(tile[1])], env=screen.env(), check=True)
             x, y, w, h = wd.wait("the new size", lambda: (
