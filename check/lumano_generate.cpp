@@ -28,11 +28,12 @@
 
 namespace {
 
-std::string Describe(const sokoban::Figures& f) {
-  return std::to_string(f.solve.pushes) + " pushes, " + std::to_string(f.trap_steps) +
-         " trap steps (" + std::to_string(f.goal_order_steps) + " with a goal filled too early), " +
-         std::to_string(f.switches) + " box switches, longest straight push " +
-         std::to_string(f.longest_run) + ", " + std::to_string(f.solve.nodes) + " positions" +
+std::string Describe(const sokoban::LevelFigures& f) {
+  return std::to_string(f.pushes) + " pushes, lower bound " + std::to_string(f.lower_bound) +
+         ", excess " + std::to_string(f.Excess()) + ", " + std::to_string(f.traps) +
+         " distinct trap moves, " + std::to_string(f.positions) + " positions (plain A*), " +
+         sokoban::Tenths(f.FloorPerBoxTenths()) + " floor squares per box, longest straight push " +
+         std::to_string(f.longest_run) + ", " + std::to_string(f.switches) + " box switches" +
          (f.undecided > 0 ? " (" + std::to_string(f.undecided) + " pushes left undecided)" : "");
 }
 
@@ -95,28 +96,28 @@ int MeasureFile(const generator::Options& options) {
                  first.what.c_str(), more.c_str());
     return 1;
   }
-  sokoban::MeasureLimits limits;
+  sokoban::LevelLimits limits;
   limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
   limits.solve.max_seconds = options.seconds;
   limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
-  const sokoban::Figures figures = sokoban::Measure(sokoban::BoardFromRows(rows), limits);
-  switch (figures.solve.status) {
+  const sokoban::LevelFigures figures = sokoban::MeasureLevel(sokoban::BoardFromRows(rows), limits);
+  switch (figures.status) {
     case sokoban::SolveStatus::kSolved:
       std::printf("%s: %s\n", path.c_str(), Describe(figures).c_str());
       return 0;
     case sokoban::SolveStatus::kNoSolution:
       std::printf("%s: cannot be solved: every one of its %zu positions was searched\n",
-                  path.c_str(), figures.solve.nodes);
+                  path.c_str(), figures.positions);
       return 1;
     case sokoban::SolveStatus::kNotProven:
       break;
   }
-  if (figures.solve.nodes >= limits.solve.max_nodes)
+  if (figures.limit == sokoban::SolveLimit::kPositions)
     std::printf("%s: not proven: the limit of %zu positions was reached\n", path.c_str(),
                 limits.solve.max_nodes);
   else
     std::printf("%s: not proven: the limit of %d seconds was reached (%zu positions)\n",
-                path.c_str(), options.seconds, figures.solve.nodes);
+                path.c_str(), options.seconds, figures.positions);
   return 1;
 }
 
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& row : level.rows) std::printf("%s\n", row.c_str());
-  std::fprintf(stderr, "%s (try %d, score %d)\n", Describe(level.figures).c_str(), level.try_number,
-               level.score);
+  std::fprintf(stderr, "%s (try %d, %d edits, score %d)\n", Describe(level.figures).c_str(),
+               level.try_number, level.edits, level.score);
   return 0;
 }

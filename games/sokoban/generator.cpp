@@ -356,11 +356,15 @@ const std::vector<Bound>& Bounds() {
       {"--min-pushes", &Options::min_pushes, 0, 999},
       {"--max-run", &Options::max_run, 1, 99},
       {"--min-switches", &Options::min_switches, 0, 999},
+      {"--min-excess", &Options::min_excess, 0, 999},
+      {"--min-traps", &Options::min_traps, 0, 999},
+      {"--max-floor", &Options::max_floor, 1, 99},
       {"--pulls", &Options::pulls, 1, 30},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
       {"--trap-nodes", &Options::trap_nodes, 1, 1'000'000},
       {"--trim", &Options::trim, 0, 100},
+      {"--refine", &Options::refine, 0, 5000},
       {"--seconds", &Options::seconds, 1, 3600},
   };
   return bounds;
@@ -387,7 +391,7 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
   // A measure has no time bound of its own unless one is given, and the bounds of the figures
   // the README gives for the shipped levels.
   if (measure) {
-    const sokoban::MeasureLimits figures_limits;
+    const sokoban::LevelLimits figures_limits;
     options.seconds = 0;
     options.max_nodes = static_cast<int>(figures_limits.solve.max_nodes);
     options.trap_nodes = static_cast<int>(figures_limits.trap_nodes);
@@ -463,11 +467,68 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
   return Command::kGenerate;
 }
 
-int Score(const sokoban::Figures& f) {
-  int bits = 0;
-  for (std::size_t n = f.solve.nodes; n > 1; n /= 2) ++bits;
-  return 4 * f.trap_steps + 2 * f.switches + bits;
+namespace {
+
+// Whether a measured try counts at all under the options' bounds.
+bool Counts(const Options& options, const sokoban::LevelFigures& f) {
+  return f.status == sokoban::SolveStatus::kSolved && f.pushes >= options.min_pushes &&
+         f.longest_run <= options.max_run && f.switches >= options.min_switches &&
+         f.Excess() >= options.min_excess && f.traps >= options.min_traps &&
+         f.floor <= options.max_floor * f.boxes;
 }
+
+}  // namespace
+
+int Score(const sokoban::LevelFigures& f) {
+  int bits = 0;
+  for (std::size_t n = f.positions; n > 1; n /= 2) ++bits;
+  return 8 * f.Excess() + 4 * f.traps + bits;
+}
+
+namespace {
+
+// One random edit of a level's rows: a wall inside the walls made floor, a floor square made wall,
+// or a box moved one square onto floor. The result may be no level or not solvable; the caller
+// measures it.
+std::vector<std::string> Edit(std::vector<std::string> rows, Random& random) {
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows.back().size());
+  auto at = [&](int y, int x) -> char& {
+    return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+  };
+  // Inside the walls: the cell and its eight neighbours are all walls or floor, none void.
+  auto inside = [&](int y, int x) {
+    if (y < 2 || x < 3 || y > h - 2 || x > w - 2) return false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (at(y + dy, x + dx) == ' ') return false;
+    return true;
+  };
+  const int kind = random.Below(4);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int y = random.Between(1, h - 1), x = random.Between(2, w - 1);
+    char& cell = at(y, x);
+    if (kind == 0 && cell == '#' && inside(y, x)) {
+      cell = '.';
+      return rows;
+    }
+    if (kind == 1 && cell == '.') {
+      cell = '#';
+      return rows;
+    }
+    if (kind >= 2 && cell == '*') {
+      const int d = random.Below(4);
+      const int ny = y + (d == 0 ? -1 : d == 1 ? 1 : 0), nx = x + (d == 2 ? -1 : d == 3 ? 1 : 0);
+      char& to = at(ny, nx);
+      if (to != '.' && to != '+') continue;
+      cell = '.';
+      to = to == '+' ? 'x' : '*';
+      return rows;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
 
 Level Generate(const Options& options) {
   Random random(options.seed);
@@ -489,26 +550,40 @@ Level Generate(const Options& options) {
     const sokoban::Board board = sokoban::BoardFromRows(rows);
     // The node bounds decide which tries count; the time bound only ends them all, so that a
     // slower machine gives the same level or none.
-    sokoban::MeasureLimits limits;
+    sokoban::LevelLimits limits;
     limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
     limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
     limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
-    const sokoban::Figures figures = sokoban::Measure(board, limits);
-    const sokoban::SolveResult& result = figures.solve;
-    if (result.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
+    const sokoban::LevelFigures figures = sokoban::MeasureLevel(board, limits);
+    if (figures.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
       return none;
-    if (result.status != sokoban::SolveStatus::kSolved) continue;
-    if (result.pushes < options.min_pushes || figures.longest_run > options.max_run ||
-        figures.switches < options.min_switches)
-      continue;
-    // What makes a level hard to think through, not long to play: traps to see, boxes in each
-    // other's way, and the search it takes.
+    if (!Counts(options, figures)) continue;
+    // What makes a level hard to think through, not long to play: pushes no box's own shortest
+    // way explains, traps to see, and the search it takes.
     const int score = Score(figures);
     if (score <= best_score) continue;
     best_score = score;
-    best = {rows, result.pushes, figures, t, score, false, false};
+    best = {rows, figures.pushes, figures, t, 0, score, false, false};
   }
   best.no_room = !any_room;
+  if (best.pushes < 0) return best;
+  for (int e = 0; e < options.refine; ++e) {
+    if (spent() >= options.seconds) return none;
+    std::vector<std::string> rows = Edit(best.rows, random);
+    if (rows == best.rows || !sokoban::CheckLevel(rows).empty()) continue;
+    sokoban::LevelLimits limits;
+    limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
+    limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
+    limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
+    const sokoban::LevelFigures figures =
+        sokoban::MeasureLevel(sokoban::BoardFromRows(rows), limits);
+    if (figures.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
+      return none;
+    if (!Counts(options, figures) || Score(figures) < best_score) continue;
+    best_score = Score(figures);
+    best.rows = rows, best.pushes = figures.pushes, best.figures = figures;
+    best.score = best_score, ++best.edits;
+  }
   return best;
 }
 

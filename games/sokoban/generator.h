@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "games/sokoban/figures.h"
 #include "games/sokoban/solver.h"
 
 namespace generator {
@@ -20,11 +21,15 @@ struct Options {
   int min_pushes = 0;         // a level needing fewer pushes is no result
   int max_run = 10;           // nor is one whose solution pushes a box straight further
   int min_switches = 0;       // nor one whose solution switches boxes fewer times
+  int min_excess = 0;         // nor one whose fewest pushes exceed their lower bound by less
+  int min_traps = 0;          // nor one with fewer distinct trap moves
+  int max_floor = 99;         // nor one with more floor squares per box
   int pulls = 6;              // runs of pulls per box when the boxes leave their goals
   int tries = 20;             // levels made; the hardest to think through is kept
   int max_nodes = 2'000'000;  // solver positions per try
   int trap_nodes = 5'000;     // solver positions for each push tried off the solution
   int trim = 0;               // percent of the floor the solution does not use made wall
+  int refine = 0;             // edits tried on the kept level, each kept when it scores no less
   int seconds = 300;          // for all tries together; past it there is no level rather than
                               // another one, so the same options never give two levels
   std::string measure;        // --measure: the level file to measure instead
@@ -47,22 +52,26 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
 std::string Usage();
 // The most boxes a map of that size has room for.
 int MostBoxes(int width, int height);
-// The generator's measure of a proven level: 4 a trap step, 2 a switch of boxes, 1 for each
-// doubling of the positions the solver searched.
-int Score(const sokoban::Figures& figures);
+// The generator's measure of a proven level: 8 for each push past the lower bound, 4 for each
+// distinct trap move, 1 for each doubling of the positions plain A* searched.
+int Score(const sokoban::LevelFigures& figures);
 
 struct Level {
   std::vector<std::string> rows;  // the file's lines, the blank first row included
   int pushes = -1;                // the fewest pushes that solve it; -1: no level was made
-  sokoban::Figures figures;       // what makes it hard to think through
+  sokoban::LevelFigures figures;  // what makes it hard to think through
   int try_number = 0;             // which try gave it, counted from 1
+  int edits = 0;                  // refining edits kept
   int score = 0;                  // Score(figures)
   bool out_of_time = false;       // the time bound ended the tries: no level
   bool no_room = false;           // no try's rooms had floor enough for the boxes
 };
 
-// Of the tries that the solver proves (with at least `min_pushes` and no straight run longer
-// than `max_run`), the one with the highest Score. The same options always give the same level,
+// Of the tries that the solver proves (with at least `min_pushes`, `min_switches`, `min_excess`
+// and `min_traps`, no straight run longer than `max_run` and at most `max_floor` floor squares per
+// box), the one with the highest Score; then `refine` random edits of it (a wall made floor or
+// floor made wall, a box moved by one square), each kept when the level still counts and scores
+// no less. The same options always give the same level,
 // byte for byte.
 Level Generate(const Options& options);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "games/sokoban/level_check.h"
 #include "games/sokoban/solver.h"
 #include "tests/games/sokoban/fixture.h"
 
@@ -25,12 +26,13 @@ bool Parse(const std::vector<const char*>& args, generator::Options& options, st
 TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   generator::Options o;
   std::string error;
-  ASSERT_TRUE(Parse(
-      {"--width",      "77",   "--height",    "5",        "--rooms",        "8",   "--boxes", "1",
-       "--min-pushes", "999",  "--max-run",   "99",       "--min-switches", "999", "--pulls", "30",
-       "--tries",      "1",    "--max-nodes", "20000000", "--trap-nodes",   "1",   "--trim",  "100",
-       "--seconds",    "3600", "4294967295"},
-      o, error))
+  ASSERT_TRUE(Parse({"--width",        "77",       "--height",     "5",    "--rooms",     "8",
+                     "--boxes",        "1",        "--min-pushes", "999",  "--max-run",   "99",
+                     "--min-switches", "999",      "--pulls",      "30",   "--tries",     "1",
+                     "--max-nodes",    "20000000", "--trap-nodes", "1",    "--trim",      "100",
+                     "--seconds",      "3600",     "--min-excess", "999",  "--min-traps", "0",
+                     "--max-floor",    "1",        "--refine",     "5000", "4294967295"},
+                    o, error))
       << error;
   EXPECT_EQ(o.max_run, 99);
   EXPECT_EQ(o.min_switches, 999);
@@ -45,6 +47,10 @@ TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   EXPECT_EQ(o.max_nodes, 20'000'000);
   EXPECT_EQ(o.trim, 100);
   EXPECT_EQ(o.seconds, 3600);
+  EXPECT_EQ(o.min_excess, 999);
+  EXPECT_EQ(o.min_traps, 0);
+  EXPECT_EQ(o.max_floor, 1);
+  EXPECT_EQ(o.refine, 5000);
   EXPECT_EQ(o.seed, 4294967295u);
 }
 
@@ -56,6 +62,7 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
       {{"--width", "78", "1"}, "--width takes a whole number from 5 to 77, not \"78\""},
       {{"--height", "4", "1"}, "--height takes a whole number from 5 to 22, not \"4\""},
       {{"--trim", "101", "1"}, "--trim takes a whole number from 0 to 100, not \"101\""},
+      {{"--max-floor", "0", "1"}, "--max-floor takes a whole number from 1 to 99, not \"0\""},
       {{"--seconds", "0", "1"}, "--seconds takes a whole number from 1 to 3600, not \"0\""},
       {{"--boxes", "-3", "1"}, "--boxes takes a whole number from 1 to 12, not \"-3\""},
       {{"--tries", "99999999999999999999", "1"},
@@ -160,16 +167,40 @@ TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
   EXPECT_NE(generator::Generate(o).rows, first.rows);
 }
 
+// Edits of the kept level: repeatable, never scoring less, and the level still keeps the bounds
+// and the level rules.
+TEST(GeneratorTest, RefiningNeverScoresLessAndKeepsTheBounds) {
+  generator::Options o;
+  o.seed = 7, o.width = 12, o.height = 9, o.rooms = 2, o.boxes = 4, o.tries = 5, o.trim = 60;
+  o.max_run = 6, o.max_floor = 10, o.trap_nodes = 2'000;
+  const generator::Level plain = generator::Generate(o);
+  ASSERT_GT(plain.pushes, 0);
+  o.refine = 40;
+  const generator::Level refined = generator::Generate(o);
+  EXPECT_EQ(generator::Generate(o).rows, refined.rows);
+  EXPECT_GE(refined.score, plain.score);
+  EXPECT_GT(refined.edits, 0);
+  EXPECT_TRUE(sokoban::CheckLevel(refined.rows).empty());
+  sokoban::LevelLimits limits;
+  limits.solve.max_nodes = static_cast<std::size_t>(o.max_nodes);
+  limits.trap_nodes = static_cast<std::size_t>(o.trap_nodes);
+  const sokoban::LevelFigures f =
+      sokoban::MeasureLevel(sokoban::BoardFromRows(refined.rows), limits);
+  EXPECT_EQ(generator::Score(f), refined.score);
+  EXPECT_LE(f.longest_run, 6);
+  EXPECT_LE(f.floor, 10 * f.boxes);
+}
+
 // Shipped levels with the options that made them (the README lists every one); a generator
 // that no longer makes them byte for byte would make that list wrong. Each runs only as many
 // tries as it took to reach the level: the tries after it scored lower, so the level is the
-// same with all 30 and with these.
+// same with all 100 and with these.
 generator::Options Made(std::uint32_t seed, int width, int height, int rooms, int boxes, int pulls,
-                        int trim, int min_pushes, int tries) {
+                        int trim, int tries) {
   generator::Options o;
   o.seed = seed, o.width = width, o.height = height, o.rooms = rooms, o.boxes = boxes;
-  o.pulls = pulls, o.trim = trim, o.min_pushes = min_pushes, o.min_switches = 2 * boxes;
-  o.tries = tries, o.max_nodes = 300'000;
+  o.pulls = pulls, o.trim = trim, o.max_run = 6, o.max_floor = 10, o.min_excess = 6;
+  o.min_pushes = 20, o.tries = tries, o.max_nodes = 300'000, o.trap_nodes = 20'000;
   return o;
 }
 
@@ -178,9 +209,8 @@ TEST(GeneratorTest, ShippedLevelsComeBackFromTheirSeeds) {
     int level;
     generator::Options options;
   } cases[] = {
-      {16, Made(20091, 16, 9, 3, 5, 14, 80, 30, 7)},
-      {23, Made(98476, 34, 14, 2, 9, 8, 70, 40, 7)},
-      {24, Made(57307, 30, 14, 2, 6, 6, 90, 40, 7)},
+      {16, Made(800004, 12, 10, 2, 7, 12, 80, 34)},
+      {20, Made(700014, 14, 9, 2, 5, 18, 90, 83)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
