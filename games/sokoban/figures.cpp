@@ -35,11 +35,7 @@ constexpr long kPush = 1 << 12;
 class Moves {
  public:
   explicit Moves(const Level& lv)
-      : lv_(lv),
-        box_(lv.box_ok.size(), 0),
-        in_area_(lv.box_ok.size(), 0),
-        seen_(lv.box_ok.size(), 0),
-        came_(lv.box_ok.size()) {}
+      : lv_(lv), box_(lv.box_ok.size(), 0), in_area_(lv.box_ok.size(), 0), flood_(lv) {}
 
   void Place(const std::vector<Cell>& boxes, bool on) {
     for (Cell b : boxes) box_[b] = on;
@@ -47,21 +43,8 @@ class Moves {
 
   // The player's area from `from` among the boxes placed, as its top-left cell; `area` gets it.
   Cell Reach(Cell from, std::vector<Cell>* area) {
-    ++stamp_;
-    queue_.assign(1, from);
-    seen_[from] = stamp_;
-    Cell top = from;
-    for (std::size_t head = 0; head < queue_.size(); ++head) {
-      const Cell c = queue_[head];
-      top = std::min(top, c);
-      for (int d = 0; d < 4; ++d) {
-        const int next = c + lv_.step[d];
-        if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        queue_.push_back(static_cast<Cell>(next));
-      }
-    }
-    if (area) *area = queue_;
+    const Cell top = flood_.Fill(box_, from);
+    if (area) *area = flood_.Area();
     return top;
   }
 
@@ -98,24 +81,7 @@ class Moves {
   }
 
   // The keys of a shortest walk from `from` to `to` among the boxes placed.
-  std::string Walk(Cell from, Cell to) {
-    ++stamp_;
-    queue_.assign(1, from);
-    seen_[from] = stamp_;
-    for (std::size_t head = 0; head < queue_.size() && seen_[to] != stamp_; ++head) {
-      const Cell c = queue_[head];
-      for (int k = 0; k < 4; ++k) {
-        const int next = c + lv_.step[k];
-        if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        came_[next] = k;
-        queue_.push_back(static_cast<Cell>(next));
-      }
-    }
-    std::string walk;
-    for (int c = to; c != from; c -= lv_.step[came_[c]]) walk += kKeys[came_[c]];
-    return {walk.rbegin(), walk.rend()};
-  }
+  std::string Walk(Cell from, Cell to) { return flood_.Walk(box_, from, to); }
 
  private:
   bool Frozen(Cell cell) const {
@@ -138,10 +104,7 @@ class Moves {
   const Level& lv_;
   std::vector<std::uint8_t> box_;
   std::vector<std::uint8_t> in_area_;  // the player's area in the position being expanded
-  std::vector<std::uint32_t> seen_;
-  std::vector<int> came_;
-  std::uint32_t stamp_ = 0;
-  std::vector<Cell> queue_;
+  level::Flood flood_;
 };
 
 struct Push {

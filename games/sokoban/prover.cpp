@@ -142,6 +142,7 @@ class Prover {
         box_(size_, 0),
         wall_(size_, 0),
         in_area_(size_, 0),
+        flood_(lv),
         zobrist_(size_),
         table_(1 << 16, kEmpty),
         matching_(lv) {
@@ -292,11 +293,12 @@ class Prover {
       const State st = states[head];
       box_[st.box] = 1;
       Reach(st.player);
-      const std::uint32_t area = stamp_;
       box_[st.box] = 0;
       for (int d = 0; d < 4; ++d) {
         const int s = lv_.step[d], to = st.box + s;
-        if (area_stamp_[st.box - s] != area || !lv_.box_ok[to] || box_[to] || !Alive(to)) continue;
+        if (!flood_.Reached(static_cast<Cell>(st.box - s)) || !lv_.box_ok[to] || box_[to] ||
+            !Alive(to))
+          continue;
         if (!in_room_[to] || seen[static_cast<std::size_t>(to) * 4 + d]) continue;
         seen[static_cast<std::size_t>(to) * 4 + d] = 1;
         states.push_back({static_cast<Cell>(to), st.box, static_cast<std::int32_t>(head),
@@ -341,7 +343,7 @@ class Prover {
     for (Cell b : boxes) box_[b] = 1;
     Reach(norm_[node]);
     ++area_mark_;
-    for (Cell c : queue_) in_area_[c] = area_mark_;
+    for (Cell c : flood_.Area()) in_area_[c] = area_mark_;
     bool solved = false;
     for (std::size_t i = 0; i < n_ && !solved; ++i) {
       const Cell b = boxes[i];
@@ -458,27 +460,8 @@ class Prover {
     return box_[b] && Stuck(static_cast<Cell>(b));
   }
 
-  // The player's area from `from` among the boxes (in queue_, stamped in area_stamp_), and its
-  // top-left cell.
-  Cell Reach(Cell from) {
-    if (area_stamp_.size() < size_) area_stamp_.assign(size_, 0);
-    ++stamp_;
-    queue_.clear();
-    queue_.push_back(from);
-    area_stamp_[from] = stamp_;
-    Cell top = from;
-    for (std::size_t head = 0; head < queue_.size(); ++head) {
-      const Cell c = queue_[head];
-      top = std::min(top, c);
-      for (int d = 0; d < 4; ++d) {
-        const int next = c + lv_.step[d];
-        if (!lv_.player_ok[next] || box_[next] || area_stamp_[next] == stamp_) continue;
-        area_stamp_[next] = stamp_;
-        queue_.push_back(static_cast<Cell>(next));
-      }
-    }
-    return top;
-  }
+  // The player's area from `from` among the boxes (its cells in flood_), and its top-left cell.
+  Cell Reach(Cell from) { return flood_.Fill(box_, from); }
 
   std::uint64_t Key(const Cell* boxes, Cell norm) const {
     std::uint64_t h = zobrist_[norm] * 0x9E3779B97F4A7C15ull;
@@ -593,9 +576,9 @@ class Prover {
   Known* known_;
   const std::size_t n_, size_;
   std::vector<std::uint8_t> box_, wall_;
-  std::vector<std::uint32_t> in_area_, area_stamp_, cluster_;
-  std::uint32_t stamp_ = 0, area_mark_ = 0, cluster_stamp_ = 0;
-  std::vector<Cell> queue_;
+  std::vector<std::uint32_t> in_area_, cluster_;
+  std::uint32_t area_mark_ = 0, cluster_stamp_ = 0;
+  level::Flood flood_;
   std::vector<std::uint64_t> zobrist_;
   std::vector<std::uint32_t> table_;
   std::vector<Cell> pool_, norm_, from_;

@@ -43,7 +43,7 @@ class Search {
         n_(lv.boxes.size()),
         box_(lv.box_ok.size(), 0),
         in_area_(lv.box_ok.size(), 0),
-        seen_(lv.box_ok.size(), 0),
+        flood_(lv),
         table_(1 << 16, kEmpty),
         matching_(lv),
         child_(lv.boxes.size()) {}
@@ -235,22 +235,8 @@ class Search {
 
   // The player's area from `from` (into `area` if given) and its top-left cell.
   Cell Reach(Cell from, std::vector<Cell>* area) {
-    ++stamp_;
-    queue_.clear();
-    queue_.push_back(from);
-    seen_[from] = stamp_;
-    Cell top = from;
-    for (std::size_t head = 0; head < queue_.size(); ++head) {
-      const Cell c = queue_[head];
-      top = std::min(top, c);
-      for (int d = 0; d < 4; ++d) {
-        const int next = c + lv_.step[d];
-        if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        queue_.push_back(static_cast<Cell>(next));
-      }
-    }
-    if (area) *area = queue_;
+    const Cell top = flood_.Fill(box_, from);
+    if (area) *area = flood_.Area();
     return top;
   }
 
@@ -304,28 +290,10 @@ class Search {
     std::string keys;
     for (Cell b : start_) box_[b] = 1;
     Cell player = start_player_;
-    std::vector<int> came(lv_.box_ok.size());
     for (std::uint32_t n : chain) {
       const Cell b = from_[n];
       const int d = dir_[n];
-      const Cell goal = static_cast<Cell>(b - lv_.step[d]);
-      // Walk: a breadth-first search from the player that remembers each cell's direction.
-      ++stamp_;
-      queue_.assign(1, player);
-      seen_[player] = stamp_;
-      for (std::size_t head = 0; head < queue_.size() && seen_[goal] != stamp_; ++head) {
-        const Cell c = queue_[head];
-        for (int k = 0; k < 4; ++k) {
-          const int next = c + lv_.step[k];
-          if (!lv_.player_ok[next] || box_[next] || seen_[next] == stamp_) continue;
-          seen_[next] = stamp_;
-          came[next] = k;
-          queue_.push_back(static_cast<Cell>(next));
-        }
-      }
-      std::string walk;
-      for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
-      keys.append(walk.rbegin(), walk.rend());
+      keys += flood_.Walk(box_, player, static_cast<Cell>(b - lv_.step[d]));
       keys += kKeys[d];
       box_[b] = 0, box_[b + lv_.step[d]] = 1;
       player = b;
@@ -339,9 +307,7 @@ class Search {
   const std::size_t n_;
   std::vector<std::uint8_t> box_;
   std::vector<std::uint8_t> in_area_;  // the player's area in the position being expanded
-  std::vector<std::uint32_t> seen_;
-  std::uint32_t stamp_ = 0;
-  std::vector<Cell> queue_;
+  level::Flood flood_;
   std::vector<std::uint32_t> table_;
   std::vector<Cell> pool_, norm_, from_;
   std::vector<std::uint32_t> parent_;

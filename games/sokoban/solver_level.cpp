@@ -127,4 +127,30 @@ int Matching::Estimate(const Cell* boxes, std::size_t n) {
   return sum;
 }
 
+Cell Flood::Fill(const std::vector<std::uint8_t>& box, Cell from, int to) {
+  ++stamp_;
+  queue_.assign(1, from);
+  seen_[from] = stamp_;
+  Cell top = from;
+  for (std::size_t head = 0; head < queue_.size() && (to < 0 || seen_[to] != stamp_); ++head) {
+    const Cell c = queue_[head];
+    top = std::min(top, c);
+    for (int d = 0; d < 4; ++d) {
+      const int next = c + lv_.step[d];
+      if (!lv_.player_ok[next] || box[next] || seen_[next] == stamp_) continue;
+      seen_[next] = stamp_;
+      came_[next] = d;
+      queue_.push_back(static_cast<Cell>(next));
+    }
+  }
+  return top;
+}
+
+std::string Flood::Walk(const std::vector<std::uint8_t>& box, Cell from, Cell to) {
+  Fill(box, from, to);
+  std::string walk;
+  for (int c = to; c != from; c -= lv_.step[came_[c]]) walk += kKeys[came_[c]];
+  return {walk.rbegin(), walk.rend()};
+}
+
 }  // namespace sokoban::level

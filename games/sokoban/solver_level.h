@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "games/sokoban/board.h"
@@ -34,6 +35,28 @@ struct Level {
 // The board as the game sees it after a load, the player at `player`: cells outside the grid,
 // the void, other player cells and characters outside the tile alphabet are walls.
 Level MakeLevel(const Board& board, const Player& player);
+
+// The player's walks among the boxes: the cells a flood from one cell reaches (its area) and a
+// shortest walk to one of them. Keeps its work arrays between calls.
+class Flood {
+ public:
+  explicit Flood(const Level& lv) : lv_(lv), seen_(lv.box_ok.size(), 0), came_(lv.box_ok.size()) {}
+  // Floods from `from` among the boxes (`box[c]` set: a box there) and returns the area's top-left
+  // cell; with `to`, stops once that cell is reached. Area() holds the cells reached.
+  Cell Fill(const std::vector<std::uint8_t>& box, Cell from, int to = -1);
+  const std::vector<Cell>& Area() const { return queue_; }
+  bool Reached(Cell c) const { return seen_[c] == stamp_; }
+  // The keys of a shortest walk from `from` to `to` among the boxes ("" when `to` is `from`);
+  // `to` must be reachable.
+  std::string Walk(const std::vector<std::uint8_t>& box, Cell from, Cell to);
+
+ private:
+  const Level& lv_;
+  std::vector<std::uint32_t> seen_;
+  std::vector<int> came_;
+  std::uint32_t stamp_ = 0;
+  std::vector<Cell> queue_;
+};
 
 // The fewest pushes that could finish: each box to its own goal, the cheapest such matching
 // (the Hungarian method over push distances); kFar or more when no matching can finish. Keeps
