@@ -84,22 +84,7 @@ class Moves {
   std::string Walk(Cell from, Cell to) { return flood_.Walk(box_, from, to); }
 
  private:
-  bool Frozen(Cell cell) const {
-    auto blocked = [&](int c) { return !lv_.box_ok[c] || box_[c]; };
-    const int right = 1, down = lv_.cols;
-    for (int dx : {-right, 0})
-      for (int dy : {-down, 0}) {
-        const int corner = cell + dx + dy;
-        const int block[4] = {corner, corner + right, corner + down, corner + right + down};
-        bool all = true, loose = false;
-        for (int c : block) {
-          all = all && blocked(c);
-          loose = loose || (box_[c] && !lv_.target[c]);
-        }
-        if (all && loose) return true;
-      }
-    return false;
-  }
+  bool Frozen(Cell cell) const { return level::Frozen(lv_, box_, cell); }
 
   const Level& lv_;
   std::vector<std::uint8_t> box_;

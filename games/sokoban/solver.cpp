@@ -216,22 +216,7 @@ class Search {
 
   // A box just pushed to `cell` that fills a 2 x 2 block of walls and boxes can never move again,
   // nor can the other boxes of that block; a box of it off a target ends the search there.
-  bool Frozen(Cell cell) const {
-    auto blocked = [&](int c) { return !lv_.box_ok[c] || box_[c]; };
-    const int right = 1, down = lv_.cols;
-    for (int dx : {-right, 0})
-      for (int dy : {-down, 0}) {
-        const int corner = cell + dx + dy;
-        const int block[4] = {corner, corner + right, corner + down, corner + right + down};
-        bool all = true, loose = false;
-        for (int c : block) {
-          all = all && blocked(c);
-          loose = loose || (box_[c] && !lv_.target[c]);
-        }
-        if (all && loose) return true;
-      }
-    return false;
-  }
+  bool Frozen(Cell cell) const { return level::Frozen(lv_, box_, cell); }
 
   // The player's area from `from` (into `area` if given) and its top-left cell.
   Cell Reach(Cell from, std::vector<Cell>* area) {

@@ -153,4 +153,21 @@ std::string Flood::Walk(const std::vector<std::uint8_t>& box, Cell from, Cell to
   return {walk.rbegin(), walk.rend()};
 }
 
+bool Frozen(const Level& lv, const std::vector<std::uint8_t>& box, Cell cell) {
+  auto blocked = [&](int c) { return !lv.box_ok[c] || box[c]; };
+  const int right = 1, down = lv.cols;
+  for (int dx : {-right, 0})
+    for (int dy : {-down, 0}) {
+      const int corner = cell + dx + dy;
+      const int block[4] = {corner, corner + right, corner + down, corner + right + down};
+      bool all = true, loose = false;
+      for (int c : block) {
+        all = all && blocked(c);
+        loose = loose || (box[c] && !lv.target[c]);
+      }
+      if (all && loose) return true;
+    }
+  return false;
+}
+
 }  // namespace sokoban::level

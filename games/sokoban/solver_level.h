@@ -36,6 +36,10 @@ struct Level {
 // the void, other player cells and characters outside the tile alphabet are walls.
 Level MakeLevel(const Board& board, const Player& player);
 
+// A box at `cell` (`box[c]` set: a box there) that fills a 2 x 2 block of walls and boxes can
+// never move again, nor can the other boxes of that block: true when a box of it is off a target.
+bool Frozen(const Level& lv, const std::vector<std::uint8_t>& box, Cell cell);
+
 // The player's walks among the boxes: the cells a flood from one cell reaches (its area) and a
 // shortest walk to one of them. Keeps its work arrays between calls.
 class Flood {
