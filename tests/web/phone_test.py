@@ -17,7 +17,7 @@ import urllib.request
 
 import page as web
 from page import Page, Server, wait_for
-from web_test import FACE, PROMPT, check, expect_menu, field
+from web_test import FACE, PROMPT, Browser, check, expect_menu, field
 
 PHONES = [(390, 844), (844, 390), (320, 568)]
 KEYS = ["up", "left", "down", "right", "enter", "backspace", *"1234567890", *"ynxoqrhc"]
@@ -58,23 +58,11 @@ def swipe(driver, dx, dy):
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
-class Phone:
+class Phone(Browser):
     """A fresh server and a phone-sized browser with touch on the page, the menu drawn."""
 
     def __init__(self, site, size, pixel_ratio=3, **server):
-        self.site, self.size, self.ratio, self.server_options = site, size, pixel_ratio, server
-
-    def __enter__(self):
-        self.server = Server(self.site, **self.server_options)
-        self.driver = web.chromium(phone=self.size, pixel_ratio=self.ratio)
-        self.driver.get(self.server.url)
-        p = Page(self.driver)
-        expect_menu(p)
-        return p
-
-    def __exit__(self, *exc):
-        web.quit_browser(self.driver)
-        self.server.close()
+        super().__init__(site, server, phone=size, pixel_ratio=pixel_ratio)
 
 
 def check_layout(driver, size):

@@ -443,13 +443,13 @@ def case_same_as_linux(site, source, lumano=None):
 
 
 class Browser:
-    """A fresh server and browser on the page, the menu drawn."""
+    """A fresh server (with `server` options) and browser on the page, the menu drawn."""
 
-    def __init__(self, site, **options):
-        self.site, self.options = site, options
+    def __init__(self, site, server=None, **options):
+        self.site, self.options, self.server_options = site, options, server or {}
 
     def __enter__(self):
-        self.server = Server(self.site)
+        self.server = Server(self.site, **self.server_options)
         self.driver = web.chromium(**self.options)
         self.driver.get(self.server.url)
         p = Page(self.driver)
