@@ -82,10 +82,7 @@ class FootSession(lt.Session):
         self.foot = None
 
     def __enter__(self):
-        conf = os.path.join(self.runtime, "tmux.conf")
-        with open(conf, "w") as f:
-            f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
-            f.write('set -g default-terminal "tmux-256color"\n')
+        conf = lt.tmux_conf(self.runtime)
         os.chmod(conf, 0o644)
         self.foot = subprocess.Popen(
             NOBODY + ["foot", "-o", "font=monospace:size=11", "tmux", "-S", self.path, "-f", conf,

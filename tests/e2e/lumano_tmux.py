@@ -15,6 +15,16 @@ from xdesktop import Failure, check  # noqa: F401 (the tests take them from here
 _counter = 0
 
 
+def tmux_conf(folder):
+    """Writes the tests' tmux configuration into `folder` and returns its path: the pane stays
+    when the program ends, no status line, no history, a terminal of 256 colours."""
+    conf = os.path.join(folder, "tmux.conf")
+    with open(conf, "w") as f:
+        f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
+        f.write('set -g default-terminal "tmux-256color"\n')
+    return conf
+
+
 class Session:
     """lumano in a detached tmux session of its own, with data/ as the working directory."""
 
@@ -33,12 +43,7 @@ class Session:
 
     # -- lifecycle -------------------------------------------------------------------------
     def __enter__(self):
-        conf = os.path.join(self.tmp, "tmux.conf")
-        with open(conf, "w") as f:
-            f.write("set -g remain-on-exit on\n")
-            f.write('set -g default-terminal "tmux-256color"\n')
-            f.write("set -g status off\n")
-            f.write("set -g history-limit 0\n")
+        conf = tmux_conf(self.tmp)
         # ncurses, SDL and Xlib keep caches until the process ends; leak reports of the sanitizer
         # build are for the unit tests, not for the whole program.
         env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "ASAN_OPTIONS": "detect_leaks=0"}

@@ -112,10 +112,7 @@ class XtermSession(lt.Session):
 
     def __enter__(self):
         check(shutil.which("xterm"), "xterm is not installed")
-        conf = os.path.join(self.tmp, "tmux.conf")
-        with open(conf, "w") as f:
-            f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
-            f.write('set -g default-terminal "tmux-256color"\n')
+        conf = lt.tmux_conf(self.tmp)
         env = dict(self.screen_.env(), LANG="C.UTF-8", LC_ALL="C.UTF-8")
         self.xterm = subprocess.Popen(
             ["xterm", "-geometry", self.geometry] + self.xterm_args + ["-e", "tmux", "-L", self.socket, "-f", conf,
