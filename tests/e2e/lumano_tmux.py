@@ -17,13 +17,14 @@ _counter = 0
 
 def tmux_conf(folder):
     """Writes the tests' tmux configuration into `folder` and returns its path: the pane stays
-    when the program ends, no status line, no history, a terminal of 256 colours, and /bin/sh to
-    start the program (without SHELL, tmux takes the user's login shell, and the unprivileged
-    user's is nologin)."""
+    when the program ends, no status line, no history, a terminal of 256 colours, and bash to
+    start the program, whatever SHELL says (without it, tmux takes the user's login shell, and
+    the unprivileged user's is nologin; bash -c runs a lone command in its own place, which the
+    tests that signal the program rely on)."""
     conf = os.path.join(folder, "tmux.conf")
     with open(conf, "w") as f:
         f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
-        f.write('set -g default-terminal "tmux-256color"\nset -g default-shell "/bin/sh"\n')
+        f.write('set -g default-terminal "tmux-256color"\nset -g default-shell "/bin/bash"\n')
     return conf
 
 
