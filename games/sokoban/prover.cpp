@@ -5,18 +5,25 @@
 // area; the transposition table keys it by Zobrist hashing of the boxes and that cell, and keeps
 // the cells to compare, so no two positions are ever taken for one. Cut: pushes onto squares from
 // which no goal can be reached, boxes frozen off a goal (walls, dead squares and other frozen
-// boxes on both axes), positions that no matching of boxes to goals can finish. A box pushed
-// into a tunnel is pushed on through it in one move: no solution needs it left inside.
+// boxes on both axes), positions that no matching of boxes to goals can finish, pushes after
+// which the pushed box and the boxes nearest it cannot reach goals even alone, and every push
+// but those into a PI-corral when there is one. A box pushed into a tunnel is pushed on through
+// it in one move: no solution needs it left inside.
 //
-// Three such searches run side by side (Prove): two with the goal room macro, which takes a box
-// from the room's entrance to its goal in the order found backwards from the solved level, one
-// of them weighing that order and the pushes made; and the plain one, whose exhaustion alone
-// says that there is no solution, since the macro commits a box.
+// Four such searches run side by side (Prove): three with the goal room macro, which takes a box
+// from the room's entrance to its goal in the order found backwards from the solved level (one
+// of them weighing that order and the pushes made, one taking positions in turn from classes of
+// progress: goals filled in order, goals filled out of it, areas the floor is cut into); and the
+// plain one, whose exhaustion alone says that there is no solution, since the macro commits a
+// box.
 #include "games/sokoban/prover.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <queue>
 #include <string>
 #include <thread>
@@ -128,27 +135,34 @@ struct Strategy {
   bool room_macro = false;  // a box at the goal room's entrance goes to its goal in one move
   int early_penalty = 8;    // pushes added to the estimate for each goal filled out of order
   const std::atomic<bool>* stop = nullptr;  // set when another search of the portfolio is done
+  bool features = false;  // take positions in turn from the classes of their features
+  bool patterns = true;   // a push is tried on the boxes around it alone: hopeless there, here too
 };
 
 class Prover {
  public:
-  Prover(const Level& lv, const SolveLimits& limits, Known* known, const Strategy& strategy)
+  // Searches with the level's boxes, or with `boxes` of them (the others taken away).
+  Prover(const Level& lv, const SolveLimits& limits, Known* known, const Strategy& strategy,
+         std::size_t boxes = 0)
       : strategy_(strategy),
         lv_(lv),
         limits_(limits),
         known_(known),
-        n_(lv.boxes.size()),
+        n_(boxes ? boxes : lv.boxes.size()),
         size_(lv.box_ok.size()),
         box_(size_, 0),
         wall_(size_, 0),
         in_area_(size_, 0),
         flood_(lv),
         zobrist_(size_),
-        table_(1 << 16, kEmpty),
+        table_(1 << 10, kEmpty),
         matching_(lv) {
     for (std::size_t c = 0; c < size_; ++c) zobrist_[c] = Mix(c);
+    std::size_t goals = 0;
+    for (std::uint8_t t : lv.target) goals += t != 0;
+    all_goals_needed_ = goals == n_;
     // The order of the goals takes a search of its own: only for the searches that use it.
-    if (strategy_.early_penalty > 0 || strategy_.room_macro) {
+    if (strategy_.early_penalty > 0 || strategy_.room_macro || strategy_.features) {
       fill_layer_ = FillingLayers(lv);
       for (std::size_t c = 0; c < size_; ++c)
         if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
@@ -182,13 +196,12 @@ class Prover {
     start_ = start;
     start_player_ = player;
     Insert(start.data(), norm, kEmpty, 0, 0, 0);
-    open_.push({Priority(first, 0), 0, 0});
+    Open(start.data(), {Priority(first, 0), 0, 0});
 
     const auto clock = std::chrono::steady_clock::now();
     std::vector<Cell> boxes(n_), child(n_);
-    while (!open_.empty()) {
-      const Entry entry = open_.top();
-      open_.pop();
+    Entry entry{};
+    while (Next(entry)) {
       const std::uint32_t node = entry.node;
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_)
         return NotProven(result, SolveLimit::kPositions);
@@ -338,14 +351,85 @@ class Prover {
     return !lv_.box_ok[c - across] && !lv_.box_ok[c + across];
   }
 
+  // The boxes whose pushes are searched (box_ and in_area_ set): all of them, unless an area the
+  // player cannot reach is a PI-corral. Its boxes are those beside it; until one of them moves,
+  // none of the other pushes can open it. It is one when no box of it could ever be pushed
+  // otherwise than into it (the player never stands inside, and a push along its side would need
+  // a free square that is not a wall, a dead square or another of its boxes), when the player can
+  // make now every push into it there is, and when it has work in it (a goal free, or one of its
+  // boxes off a goal). Then a solution needs one of those pushes before any push of its boxes,
+  // and making it first loses none: it only frees a square outside. So only the pushes into the
+  // corral with the fewest of them are searched.
+  const std::vector<std::uint8_t>& Corral(const std::vector<Cell>& boxes) {
+    allowed_.assign(n_, 1);
+    if (corral_.size() < size_) corral_.assign(size_, 0);
+    const std::uint32_t first = corral_stamp_ + 1;
+    std::vector<Cell>& todo = corral_todo_;
+    std::size_t best_pushes = n_ * 4 + 1;
+    std::uint32_t best = 0;
+    for (std::size_t start = 0; start < size_; ++start) {
+      if (!lv_.player_ok[start] || box_[start] || in_area_[start] == area_mark_ ||
+          corral_[start] >= first)
+        continue;
+      const std::uint32_t id = ++corral_stamp_;
+      bool work = false;
+      todo.assign(1, static_cast<Cell>(start));
+      corral_[start] = id;
+      for (std::size_t head = 0; head < todo.size(); ++head) {
+        work = work || (lv_.target[todo[head]] && all_goals_needed_);
+        for (int d = 0; d < 4; ++d) {
+          const int next = todo[head] + lv_.step[d];
+          if (!lv_.player_ok[next] || box_[next] || corral_[next] == id) continue;
+          corral_[next] = id;
+          todo.push_back(static_cast<Cell>(next));
+        }
+      }
+      auto beside = [&](int b) {
+        if (b < 0 || static_cast<std::size_t>(b) >= size_ || !box_[b]) return false;
+        for (int d = 0; d < 4; ++d)
+          if (corral_[b + lv_.step[d]] == id) return true;
+        return false;
+      };
+      bool pi = true;
+      std::size_t pushes = 0;
+      for (std::size_t i = 0; i < n_ && pi; ++i) {
+        const Cell b = boxes[i];
+        if (!beside(b)) continue;
+        work = work || !lv_.target[b];
+        for (int d = 0; d < 4 && pi; ++d) {
+          const int s = lv_.step[d], to = b + s, behind = b - s;
+          if (!lv_.player_ok[behind] || corral_[behind] == id || beside(behind)) continue;
+          if (!lv_.box_ok[to] || !Alive(to) || beside(to)) continue;
+          if (corral_[to] != id) {
+            pi = false;  // a push along it, if not now, once other boxes have moved
+          } else if (in_area_[behind] == area_mark_) {
+            ++pushes;
+          } else {
+            pi = false;  // a push into it that the player cannot make from here
+          }
+        }
+      }
+      if (pi && work && pushes > 0 && pushes < best_pushes) best_pushes = pushes, best = id;
+    }
+    if (best == 0) return allowed_;
+    for (std::size_t i = 0; i < n_; ++i) {
+      bool by = false;
+      for (int d = 0; d < 4; ++d) by = by || corral_[boxes[i] + lv_.step[d]] == best;
+      allowed_[i] = by;
+    }
+    return allowed_;
+  }
+
   // Pushes every box the player's area borders; true when one solves the level (found_ is set).
   bool Expand(std::uint32_t node, int g, const std::vector<Cell>& boxes, std::vector<Cell>& child) {
     for (Cell b : boxes) box_[b] = 1;
     Reach(norm_[node]);
     ++area_mark_;
     for (Cell c : flood_.Area()) in_area_[c] = area_mark_;
+    const std::vector<std::uint8_t>& allowed = Corral(boxes);
     bool solved = false;
     for (std::size_t i = 0; i < n_ && !solved; ++i) {
+      if (!allowed[i]) continue;
       const Cell b = boxes[i];
       for (int d = 0; d < 4 && !solved; ++d) {
         const int s = lv_.step[d];
@@ -390,7 +474,7 @@ class Prover {
             found_ = static_cast<std::uint32_t>(norm_.size() - 1);
             solved = true;
           } else {
-            Visit(child, norm, node, b, d, pushes, g);
+            Visit(child, norm, node, b, d, pushes, g, static_cast<Cell>(to), static_cast<Cell>(at));
             solved = found_ != kEmpty;
           }
         }
@@ -402,7 +486,7 @@ class Prover {
   }
 
   void Visit(const std::vector<Cell>& child, Cell norm, std::uint32_t parent, Cell from, int d,
-             int pushes, int g) {
+             int pushes, int g, Cell to, Cell at) {
     if (known_ && known_->dead.Contains(child.data(), norm)) return;
     const std::size_t before = norm_.size();
     const std::uint32_t id = Insert(child.data(), norm, parent, from, static_cast<std::uint8_t>(d),
@@ -414,7 +498,120 @@ class Prover {
     }
     const int h = Estimate(child.data());
     if (h >= kFar) return;  // no matching of boxes to goals can finish
-    open_.push({Priority(h, g + pushes), g + pushes, id});
+    if (strategy_.patterns && Trapped(to, at)) return;
+    Open(child.data(), {Priority(h, g + pushes), g + pushes, id});
+  }
+
+  // Whether the box just pushed to `to` (box_ marks the boxes, the player at `at`) and the boxes
+  // nearest it, searched alone, can never all reach goals: every other box taken away only gives
+  // room, so the position is hopeless too. A small exhaustive search decides, once for each such
+  // group of boxes and area of the player; one that reaches its bound says nothing.
+  bool Trapped(Cell to, Cell at) {
+    constexpr int kReach = 2;
+    constexpr std::size_t kGroup = 4;
+    const int row = to / lv_.cols, col = to % lv_.cols;
+    std::vector<std::pair<int, Cell>> near;
+    for (int r = std::max(0, row - kReach); r <= row + kReach; ++r)
+      for (int c = std::max(0, col - kReach); c <= col + kReach && c < lv_.cols; ++c) {
+        const int cell = r * lv_.cols + c;
+        if (static_cast<std::size_t>(cell) >= size_ || cell == to || !box_[cell]) continue;
+        near.push_back({std::abs(r - row) + std::abs(c - col), static_cast<Cell>(cell)});
+      }
+    std::sort(near.begin(), near.end());
+    std::vector<Cell> group{to};
+    for (std::size_t k = 0; k < near.size() && group.size() < kGroup; ++k)
+      group.push_back(near[k].second);
+    bool loose = false;
+    for (Cell b : group) loose = loose || !lv_.target[b];
+    if (!loose) return false;
+    std::sort(group.begin(), group.end());
+    if (group_box_.size() < size_) group_box_.assign(size_, 0);
+    for (Cell b : group) group_box_[b] = 1;
+    if (!group_flood_) group_flood_ = std::make_unique<level::Flood>(lv_);
+    const Cell norm = group_flood_->Fill(group_box_, at);
+    for (Cell b : group) group_box_[b] = 0;
+    std::string key(reinterpret_cast<const char*>(group.data()), group.size() * sizeof(Cell));
+    key.append(reinterpret_cast<const char*>(&norm), sizeof norm);
+    if (auto seen = trapped_.find(key); seen != trapped_.end()) return seen->second;
+    SolveLimits small;
+    small.max_nodes = 300;
+    Strategy alone;
+    alone.early_penalty = 0;
+    alone.patterns = false;
+    const bool trapped = Prover(lv_, small, nullptr, alone, group.size()).Run(group, at).status ==
+                         SolveStatus::kNoSolution;
+    if (trapped_.size() < (std::size_t{1} << 20)) trapped_.emplace(std::move(key), trapped);
+    return trapped;
+  }
+
+  // Adds a position to be expanded: to the one queue, or to the queue of its class of features.
+  void Open(const Cell* boxes, const Entry& entry) {
+    if (!strategy_.features) {
+      open_.push(entry);
+      return;
+    }
+    const std::uint32_t key = Features(boxes);
+    auto [it, added] = class_of_.try_emplace(key, classes_.size());
+    if (added) classes_.emplace_back();
+    classes_[it->second].push(entry);
+  }
+
+  // The next position to expand: the best of the one queue, or the best of the next class in
+  // turn that has any, so that every kind of progress is pursued at once and no single estimate
+  // can lead the search into one blind alley for good.
+  bool Next(Entry& entry) {
+    if (!strategy_.features) {
+      if (open_.empty()) return false;
+      entry = open_.top();
+      open_.pop();
+      return true;
+    }
+    for (std::size_t tried = 0; tried < classes_.size(); ++tried) {
+      if (turn_ >= classes_.size()) turn_ = 0;
+      auto& queue = classes_[turn_++];
+      if (queue.empty()) continue;
+      entry = queue.top();
+      queue.pop();
+      return true;
+    }
+    return false;
+  }
+
+  // A position's class: the goals filled in an order that can finish (every goal of the
+  // earlier layers full), the goals filled out of that order, and the number of areas the boxes
+  // cut the floor into.
+  std::uint32_t Features(const Cell* boxes) {
+    if (mark_.size() < size_) mark_.assign(size_, 0);
+    for (std::size_t i = 0; i < n_; ++i) mark_[boxes[i]] = 1;
+    int first_empty = kFar;
+    for (Cell g : goals_)
+      if (!mark_[g]) first_empty = std::min(first_empty, fill_layer_[g]);
+    std::uint32_t packed = 0, early = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const int layer = fill_layer_[boxes[i]];
+      if (layer < 0) continue;
+      (layer > first_empty ? early : packed) += 1;
+    }
+    ++region_stamp_;
+    if (region_.size() < size_) region_.assign(size_, 0);
+    std::uint32_t areas = 0;
+    std::vector<Cell>& todo = region_todo_;
+    for (std::size_t c = 0; c < size_; ++c) {
+      if (!lv_.player_ok[c] || mark_[c] || region_[c] == region_stamp_) continue;
+      ++areas;
+      todo.assign(1, static_cast<Cell>(c));
+      region_[c] = region_stamp_;
+      for (std::size_t head = 0; head < todo.size(); ++head)
+        for (int d = 0; d < 4; ++d) {
+          const int next = todo[head] + lv_.step[d];
+          if (!lv_.player_ok[next] || mark_[next] || region_[next] == region_stamp_) continue;
+          region_[next] = region_stamp_;
+          todo.push_back(static_cast<Cell>(next));
+        }
+    }
+    for (std::size_t i = 0; i < n_; ++i) mark_[boxes[i]] = 0;
+    return packed << 16 | std::min<std::uint32_t>(early, 255) << 8 |
+           std::min<std::uint32_t>(areas, 255);
   }
 
   // Whether the box at `cell` can never move again and it, or a frozen box beside it, stands
@@ -588,6 +785,22 @@ class Prover {
   std::unordered_map<std::uint32_t, std::vector<std::pair<Cell, int>>> macros_;  // by position
   std::vector<std::pair<Cell, int>> pending_macro_;  // the pushes of the move being added
   std::priority_queue<Entry> open_;
+  std::vector<std::priority_queue<Entry>> classes_;  // with features: a queue for each class
+  std::unordered_map<std::uint32_t, std::size_t> class_of_;
+  std::size_t turn_ = 0;
+  std::vector<std::uint32_t> region_;
+  std::uint32_t region_stamp_ = 0;
+  std::vector<Cell> region_todo_;
+  std::vector<std::uint8_t> mark_;
+  std::vector<std::uint32_t> corral_;  // Corral's areas, numbered on from corral_stamp_
+  std::uint32_t corral_stamp_ = 0;
+  std::vector<Cell> corral_todo_;
+  std::vector<std::uint8_t> allowed_;
+  std::vector<std::uint8_t> group_box_;  // Trapped's boxes
+  std::unique_ptr<level::Flood> group_flood_;
+  std::unordered_map<std::string, bool> trapped_;  // by group of boxes and player's area
+  bool all_goals_needed_ = true;  // as many goals as boxes: a free goal is work to do  // the boxes
+                                  // of the position whose features are taken
   level::Matching matching_;
   std::vector<Cell> start_;
   Cell start_player_ = 0;
@@ -642,10 +855,12 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
   // The probes of a measure: many small searches, plain, with what they learn shared.
   if (known) return Prover(lv, limits, known, {0, false, 8, nullptr}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
-  // made and minding the order of the goals, and the plain search whose end is a proof that
-  // there is no solution. The first that is done stops the others.
+  // made and minding the order of the goals, the same by classes of progress in turn, and the
+  // plain search whose end is a proof that there is no solution. The first that is done stops
+  // the others.
   std::atomic<bool> stop{false};
-  const Strategy strategies[] = {{0, true, 0, &stop}, {2, true, 8, &stop}, {0, false, 8, &stop}};
+  const Strategy strategies[] = {
+      {0, true, 0, &stop}, {2, true, 8, &stop}, {0, true, 0, &stop, true}, {0, false, 8, &stop}};
   constexpr std::size_t kCount = std::size(strategies);
   SolveResult results[kCount];
   std::vector<std::thread> threads;

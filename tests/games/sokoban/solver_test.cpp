@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,54 @@ TEST(SokobanProverTest, CutsAndMacrosNeverLoseASolutionNorMakeOneUp) {
       EXPECT_EQ(ReplayKeys(board, any.moves).keys, static_cast<int>(any.moves.size())) << any.moves;
     }
   }
+}
+
+// Small rooms drawn at random, walls, boxes and goals anywhere: the verdict of the search for any
+// solution is the truth of the search of every position, in rooms full of areas the player cannot
+// reach, which the cuts must never take for hopeless when they are not.
+TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition) {
+  std::mt19937 random(20261225);
+  int solvable = 0, hopeless = 0;
+  for (int round = 0; round < 600; ++round) {
+    const int width = 5 + static_cast<int>(random() % 3),
+              height = 4 + static_cast<int>(random() % 2);
+    std::vector<std::string> rows(height + 2, std::string(width + 2, '#'));
+    std::vector<std::pair<int, int>> free;
+    for (int r = 1; r <= height; ++r)
+      for (int c = 1; c <= width; ++c) {
+        if (random() % 6 == 0) continue;
+        rows[r][c] = '.';
+        free.push_back({r, c});
+      }
+    if (free.size() < 8) continue;
+    std::shuffle(free.begin(), free.end(), random);
+    // Some boxes start on their goals: walls of a kind that a corral may have no work behind.
+    const int boxes = 2 + static_cast<int>(random() % 3);
+    for (int k = 0; k < boxes; ++k) {
+      if (random() % 3 == 0) {
+        rows[free[k].first][free[k].second] = 'x';
+        rows[free[boxes + k].first][free[boxes + k].second] = '.';
+        continue;
+      }
+      rows[free[k].first][free[k].second] = '*';
+      rows[free[boxes + k].first][free[boxes + k].second] = '+';
+    }
+    rows[free[2 * boxes].first][free[2 * boxes].second] = 'o';
+    std::string drawn;
+    for (const std::string& row : rows) drawn += row + "\n";
+    SCOPED_TRACE(drawn);
+    const bool truth = FewestPushesByEveryPosition(rows) >= 0;
+    (truth ? solvable : hopeless) += 1;
+    sokoban::Board board = MakeBoard(rows);
+    const sokoban::SolveResult any = sokoban::Solve(board, {.fewest = false});
+    ASSERT_STREQ(Name(any.status), truth ? "solved" : "no solution");
+    if (any.status == SolveStatus::kSolved) {
+      ASSERT_EQ(ReplayKeys(board, any.moves).keys, static_cast<int>(any.moves.size())) << any.moves;
+    }
+  }
+  // Both verdicts are met often enough to mean something.
+  EXPECT_GE(solvable, 20);
+  EXPECT_GE(hopeless, 20);
 }
 
 TEST(SokobanMeasureTest, TrapsSwitchesAndRunsOfSmallLevels) {
