@@ -41,6 +41,7 @@
 #include "games/manifest.h"
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
+#include "games/sokoban/prover.h"
 #include "games/sokoban/solver.h"
 #include "games/sokoban/xsb.h"
 
@@ -411,8 +412,9 @@ class Proofs {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back({file, board, seconds, g_output.Reserve()});
-      // Each proof runs three searches side by side.
-      const unsigned cores = std::max(1u, std::thread::hardware_concurrency() / 3);
+      // Each proof runs its searches side by side.
+      const unsigned cores =
+          std::max(1u, std::thread::hardware_concurrency() / sokoban::prover::kSearches);
       if (workers_.size() < cores && workers_.size() < jobs_.size() - taken_)
         workers_.emplace_back([this] { Work(); });
     }

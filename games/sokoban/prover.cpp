@@ -867,6 +867,7 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
   const Strategy strategies[] = {
       {0, true, 0, &stop}, {2, true, 8, &stop}, {0, true, 0, &stop, true}, {0, false, 8, &stop}};
   constexpr std::size_t kCount = std::size(strategies);
+  static_assert(kCount == kSearches);
   SolveResult results[kCount];
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < kCount; ++k)

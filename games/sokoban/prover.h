@@ -37,6 +37,9 @@ struct Known {
   PositionSet dead, solvable;
 };
 
+// How many searches a proof runs side by side, each on a thread of its own.
+inline constexpr unsigned kSearches = 4;
+
 // Searches for any solution from the boxes (sorted) and the player's cell. "No solution" only
 // when every position reachable under the cuts was explored; the cuts and macros never lose the
 // last solution. With `known`, a position known dead is skipped and one known solvable ends the
