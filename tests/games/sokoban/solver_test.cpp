@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/textfile.h"
@@ -39,24 +39,26 @@ const char* Name(SolveStatus status) {
 // The true fewest pushes, by a search of every position (player cell and boxes) that the game's
 // own moves reach: walks cost nothing, pushes one. -1 when no position is solved.
 int FewestPushesByEveryPosition(const std::vector<std::string>& rows) {
-  std::map<std::vector<std::string>, int> best;
+  std::unordered_map<std::string, int> best;
   std::deque<std::pair<std::vector<std::string>, int>> todo{{rows, 0}};
   while (!todo.empty()) {
     auto [now, pushes] = todo.front();
     todo.pop_front();
-    if (auto seen = best.find(now); seen != best.end() && seen->second <= pushes) continue;
-    best[now] = pushes;
-    sokoban::Board board = MakeBoard(now);
-    if (sokoban::CountLooseBoxes(board) == 0) return pushes;
-    for (char key : {'w', 'a', 's', 'd'}) {
+    std::string key;
+    for (const std::string& row : now) key += row + '\n';
+    if (auto seen = best.find(key); seen != best.end() && seen->second <= pushes) continue;
+    best[key] = pushes;
+    // '*' is a box off its goal.
+    if (key.find('*') == std::string::npos) return pushes;
+    for (char k : {'w', 'a', 's', 'd'}) {
       sokoban::Board next = MakeBoard(now);
-      const sokoban_test::Replay step = ReplayKeys(next, std::string(1, key));
-      const std::vector<std::string> after = BoardRows(next);
+      const sokoban_test::Replay step = ReplayKeys(next, std::string(1, k));
+      std::vector<std::string> after = BoardRows(next);
       if (after == now) continue;
       if (step.pushes == 0)
-        todo.emplace_front(after, pushes);
+        todo.emplace_front(std::move(after), pushes);
       else
-        todo.emplace_back(after, pushes + 1);
+        todo.emplace_back(std::move(after), pushes + 1);
     }
   }
   return -1;
@@ -230,10 +232,10 @@ TEST(SokobanProverTest, CutsAndMacrosNeverLoseASolutionNorMakeOneUp) {
 // Small rooms drawn at random, walls, boxes and goals anywhere: the verdict of the search for any
 // solution is the truth of the search of every position, in rooms full of areas the player cannot
 // reach, which the cuts must never take for hopeless when they are not.
-TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition) {
-  std::mt19937 random(20261225);
+void CheckRandomRooms(std::uint32_t seed) {
+  std::mt19937 random(seed);
   int solvable = 0, hopeless = 0;
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const int width = 5 + static_cast<int>(random() % 3),
               height = 4 + static_cast<int>(random() % 2);
     std::vector<std::string> rows(height + 2, std::string(width + 2, '#'));
@@ -271,8 +273,19 @@ TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition) {
     }
   }
   // Both verdicts are met often enough to mean something.
-  EXPECT_GE(solvable, 20);
-  EXPECT_GE(hopeless, 20);
+  EXPECT_GE(solvable, 10);
+  EXPECT_GE(hopeless, 10);
+}
+
+// In three parts, which the test run takes side by side.
+TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition1) {
+  CheckRandomRooms(2026);
+}
+TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition2) {
+  CheckRandomRooms(1225);
+}
+TEST(SokobanProverTest, RandomRoomsAgreeWithTheSearchOfEveryPosition3) {
+  CheckRandomRooms(1954);
 }
 
 TEST(SokobanMeasureTest, TrapsSwitchesAndRunsOfSmallLevels) {
