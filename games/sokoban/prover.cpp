@@ -507,11 +507,6 @@ class Prover {
   // room, so the position is hopeless too. A small exhaustive search decides, once for each such
   // group of boxes and area of the player; one that reaches its bound says nothing.
   bool Trapped(Cell to, Cell at) {
-    // A box with nothing beside it can still go every way: not worth the search.
-    bool touching = false;
-    for (int d = 0; d < 4; ++d)
-      touching = touching || !lv_.box_ok[to + lv_.step[d]] || box_[to + lv_.step[d]];
-    if (!touching) return false;
     constexpr int kReach = 2;
     constexpr std::size_t kGroup = 4;
     const int row = to / lv_.cols, col = to % lv_.cols;
@@ -539,7 +534,7 @@ class Prover {
     key.append(reinterpret_cast<const char*>(&norm), sizeof norm);
     if (auto seen = trapped_.find(key); seen != trapped_.end()) return seen->second;
     SolveLimits small;
-    small.max_nodes = 200;
+    small.max_nodes = 300;
     Strategy alone;
     alone.early_penalty = 0;
     alone.patterns = false;
