@@ -852,8 +852,10 @@ void PositionSet::Grow() {
 
 SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
                   const SolveLimits& limits, Known* known) {
-  // The probes of a measure: many small searches, plain, with what they learn shared.
-  if (known) return Prover(lv, limits, known, {0, false, 8, nullptr}).Run(boxes, player);
+  // The probes of a measure: many small searches, plain, with what they learn shared, and no
+  // group searches, which cost a small probe more than they save it.
+  if (known)
+    return Prover(lv, limits, known, {0, false, 8, nullptr, false, false}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
   // made and minding the order of the goals, the same by classes of progress in turn, and the
   // plain search whose end is a proof that there is no solution. The first that is done stops
