@@ -154,6 +154,7 @@ class Prover {
         wall_(size_, 0),
         in_area_(size_, 0),
         flood_(lv),
+        areas_(lv),
         zobrist_(size_),
         table_(1 << 10, kEmpty),
         matching_(lv) {
@@ -364,7 +365,6 @@ class Prover {
     allowed_.assign(n_, 1);
     if (corral_.size() < size_) corral_.assign(size_, 0);
     const std::uint32_t first = corral_stamp_ + 1;
-    std::vector<Cell>& todo = corral_todo_;
     std::size_t best_pushes = n_ * 4 + 1;
     std::uint32_t best = 0;
     for (std::size_t start = 0; start < size_; ++start) {
@@ -373,16 +373,10 @@ class Prover {
         continue;
       const std::uint32_t id = ++corral_stamp_;
       bool work = false;
-      todo.assign(1, static_cast<Cell>(start));
-      corral_[start] = id;
-      for (std::size_t head = 0; head < todo.size(); ++head) {
-        work = work || (lv_.target[todo[head]] && all_goals_needed_);
-        for (int d = 0; d < 4; ++d) {
-          const int next = todo[head] + lv_.step[d];
-          if (!lv_.player_ok[next] || box_[next] || corral_[next] == id) continue;
-          corral_[next] = id;
-          todo.push_back(static_cast<Cell>(next));
-        }
+      areas_.Fill(box_, static_cast<Cell>(start));
+      for (Cell c : areas_.Area()) {
+        corral_[c] = id;
+        work = work || (lv_.target[c] && all_goals_needed_);
       }
       auto beside = [&](int b) {
         if (b < 0 || static_cast<std::size_t>(b) >= size_ || !box_[b]) return false;
@@ -595,19 +589,11 @@ class Prover {
     ++region_stamp_;
     if (region_.size() < size_) region_.assign(size_, 0);
     std::uint32_t areas = 0;
-    std::vector<Cell>& todo = region_todo_;
     for (std::size_t c = 0; c < size_; ++c) {
       if (!lv_.player_ok[c] || mark_[c] || region_[c] == region_stamp_) continue;
       ++areas;
-      todo.assign(1, static_cast<Cell>(c));
-      region_[c] = region_stamp_;
-      for (std::size_t head = 0; head < todo.size(); ++head)
-        for (int d = 0; d < 4; ++d) {
-          const int next = todo[head] + lv_.step[d];
-          if (!lv_.player_ok[next] || mark_[next] || region_[next] == region_stamp_) continue;
-          region_[next] = region_stamp_;
-          todo.push_back(static_cast<Cell>(next));
-        }
+      areas_.Fill(mark_, static_cast<Cell>(c));
+      for (Cell a : areas_.Area()) region_[a] = region_stamp_;
     }
     for (std::size_t i = 0; i < n_; ++i) mark_[boxes[i]] = 0;
     return packed << 16 | std::min<std::uint32_t>(early, 255) << 8 |
@@ -776,6 +762,7 @@ class Prover {
   std::vector<std::uint32_t> in_area_, cluster_;
   std::uint32_t area_mark_ = 0, cluster_stamp_ = 0;
   level::Flood flood_;
+  level::Flood areas_;  // Corral's and Features' floods of the floor
   std::vector<std::uint64_t> zobrist_;
   std::vector<std::uint32_t> table_;
   std::vector<Cell> pool_, norm_, from_;
@@ -790,11 +777,9 @@ class Prover {
   std::size_t turn_ = 0;
   std::vector<std::uint32_t> region_;
   std::uint32_t region_stamp_ = 0;
-  std::vector<Cell> region_todo_;
   std::vector<std::uint8_t> mark_;
   std::vector<std::uint32_t> corral_;  // Corral's areas, numbered on from corral_stamp_
   std::uint32_t corral_stamp_ = 0;
-  std::vector<Cell> corral_todo_;
   std::vector<std::uint8_t> allowed_;
   std::vector<std::uint8_t> group_box_;  // Trapped's boxes
   std::unique_ptr<level::Flood> group_flood_;
