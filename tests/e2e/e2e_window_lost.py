@@ -8,6 +8,7 @@ import time
 
 import game_rounds as gr
 import lumano_tmux as lt
+import window_desk as wd
 from lumano_tmux import check
 
 
@@ -105,7 +106,9 @@ def kill_server_while_showing(lumano, data_dir):
         s.send_line("3")
         s.wait_for("Sto zelite uciniti?")
         s.send_line("2")
-        s.wait_for("Unesite slovo:", timeout=1)
+        s.wait_for("Unesite slovo:")
+        # The round did not wait for the window to be shown: its window process still waits.
+        check(wd.helpers(s.pid()), "the round came only once the window process had given up")
         display.kill_server()
         gr.check_idle(s, "the round whose window was never shown")
         gr.lose_round(s)

@@ -1,11 +1,11 @@
 """Displays that stop answering, as a stalled `ssh -X` link or a frozen server do: the real program's
 Vjesalo rounds on a display that accepts the connection and never answers (a socket of the test's
 own), and on a relay to a real display that stops passing anything on once the window is shown.
-Each round is on the console within a second, every key counts, the game sleeps while it waits,
-no window process is left behind, and the farewell ends with status 0."""
+Each round is on the console while its window process still waits for the display, every key
+counts, the game sleeps while it waits, no window process is left behind, and the farewell ends
+with status 0."""
 
 import socket
-import subprocess
 import threading
 import time
 
@@ -15,19 +15,13 @@ import window_desk as wd
 from lumano_tmux import check
 
 
-def helpers(pid):
-    out = subprocess.run(["ps", "-o", "pid=,stat=,comm=", "--ppid", str(pid)],
-                         stdout=subprocess.PIPE, text=True).stdout
-    return [line.split() for line in out.splitlines() if line.strip()]
-
-
 def round_on_console(s, what):
     s.send_line("2")
-    try:
-        s.wait_for("Unesite slovo:", timeout=1)
-    except lt.Failure as failure:
-        raise lt.Failure("%s: the round was not on the console within a second: %s"
-                         % (what, failure))
+    s.wait_for("Unesite slovo:")
+    # The round did not wait for the display: its window process is still waiting there (it is
+    # ended only once the display has not answered for seconds).
+    check(wd.helpers(s.pid()), "%s: the round came only once the window process had given up"
+          % what)
     gr.check_idle(s, what)
     gr.lose_round(s)
     s.type("n")
@@ -41,7 +35,7 @@ def leave(s, what):
     s.wait_for("Koju igru zelite?")
     pid = s.pid()
     # One stuck on the display goes once it has not answered for the window process's limit.
-    wd.wait("%s: no window process left" % what, lambda: not helpers(pid), timeout=15)
+    wd.wait("%s: no window process left" % what, lambda: not wd.helpers(pid))
     check(gr.quit_launcher(s) == 0, "%s: the farewell ends with status 0" % what)
 
 

@@ -27,7 +27,7 @@ def i3_desktop(screen, tmp):
         f.write("font pango:DejaVu Sans Mono 8\n")
     wm = subprocess.Popen(["i3", "-c", config], env=screen.env(), stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wd.wait("i3 to manage the display", lambda: screen.wm_name() == "i3", timeout=60)
+    wd.wait("i3 to manage the display", lambda: screen.wm_name() == "i3", process=wm)
     return wm
 
 
@@ -80,18 +80,28 @@ class FootSession(lt.Session):
         self.sway_env, self.runtime = env, runtime
         self.path = os.path.join(runtime, "tmux-game")
         self.foot = None
+        self.log = None
 
     def __enter__(self):
         conf = lt.tmux_conf(self.runtime)
         os.chmod(conf, 0o644)
+        self.log = open(os.path.join(self.tmp, "foot.log"), "w+")
         self.foot = subprocess.Popen(
             NOBODY + ["foot", "-o", "font=monospace:size=11", "tmux", "-S", self.path, "-f", conf,
                       "new-session", "-s", "game", "-c", self.data_dir, self.lumano],
-            env=self.sway_env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        wd.wait("tmux in foot", lambda: os.path.exists(self.path) and subprocess.run(
-            ["tmux", "-S", self.path, "has-session", "-t", "game"], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL).returncode == 0, timeout=30)
+            env=self.sway_env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        # foot is ready once sway shows its window; tmux, which it starts, then has the session.
+        try:
+            wd.wait("foot's window on sway", lambda: any(
+                n.get("app_id") == "foot" for n in nodes(sway_tree(self.sway_env))),
+                process=self.foot)
+            wd.wait("tmux in foot", lambda: os.path.exists(self.path) and subprocess.run(
+                ["tmux", "-S", self.path, "has-session", "-t", "game"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+                process=self.foot)
+        except lt.Failure as failure:
+            self.log.seek(0)
+            raise lt.Failure("%s; foot said: %s" % (failure, self.log.read().strip()))
         return self
 
     def tmux(self, *args):
@@ -109,13 +119,20 @@ class FootSession(lt.Session):
                        stderr=subprocess.DEVNULL)
         if self.foot and self.foot.poll() is None:
             self.foot.terminate()
-            self.foot.wait(timeout=10)
+            self.foot.wait(timeout=60)
+        if self.log:
+            self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 def sway_tree(env):
-    out = subprocess.run(NOBODY + ["swaymsg", "-t", "get_tree"], env=env, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, text=True, timeout=20).stdout
+    """sway's tree of windows; {} while it does not answer."""
+    try:
+        out = subprocess.run(NOBODY + ["swaymsg", "-t", "get_tree"], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             timeout=60).stdout
+    except subprocess.TimeoutExpired:
+        return {}
     return json.loads(out) if out.strip() else {}
 
 
@@ -150,12 +167,13 @@ def on_sway(lumano, data_dir):
         try:
             socket = wd.wait("sway's socket", lambda: [n for n in os.listdir(runtime)
                                                          if n.startswith("wayland-")
-                                                         and not n.endswith(".lock")], timeout=60)
+                                                         and not n.endswith(".lock")],
+                             process=sway)
             env["WAYLAND_DISPLAY"] = socket[0]
             ipc = wd.wait("sway's command socket", lambda: [
-                n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], timeout=30)
+                n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], process=sway)
             env["SWAYSOCK"] = os.path.join(runtime, ipc[0])
-            wd.wait("sway to answer", lambda: sway_tree(env), timeout=30)
+            wd.wait("sway to answer", lambda: sway_tree(env), process=sway)
             game_env = dict(env)
             game_env.pop("DISPLAY")
             with FootSession(lumano, data_dir, game_env, runtime) as s:

@@ -4,6 +4,8 @@ with the battles that may follow any of them."""
 import re
 import time
 
+import xdesktop
+
 from lumano_menu import MENU
 from lumano_tmux import Failure, check, cpu_seconds, wakeups
 
@@ -91,7 +93,7 @@ def choose_exit(s):
     s.wait_for("Dovidjenja")
 
 
-def quit_launcher(s, timeout=15):
+def quit_launcher(s, timeout=0):
     """The farewell and the program's end; returns its exit status."""
     choose_exit(s)
     return s.wait_exit(timeout)
@@ -110,22 +112,22 @@ def check_idle(s, what, seconds=2.0, most_wakeups=10):
     check(woken <= most_wakeups, "%s: woke %d times in %.0f s of waiting" % (what, woken, seconds))
 
 
-def wait_window(display, present=True, timeout=10):
-    deadline = time.time() + timeout
+def wait_window(display, present=True, timeout=0):
+    deadline = xdesktop.until(timeout)
     while (display.window_geometry() is not None) != present:
-        check(time.time() < deadline, "the LuMaNo window did not %s" % (
+        check(time.monotonic() < deadline, "the LuMaNo window did not %s" % (
             "open" if present else "go"))
         time.sleep(0.1)
 
 
-def wait_shown(display, timeout=10):
+def wait_shown(display, timeout=0):
     """The X id of the LuMaNo window once it is shown (mapped), not only created."""
-    deadline = time.time() + timeout
+    deadline = xdesktop.until(timeout)
     while True:
         window = display.window_id()
         if window is not None:
             return window
-        check(time.time() < deadline, "the LuMaNo window was not shown")
+        check(time.monotonic() < deadline, "the LuMaNo window was not shown")
         time.sleep(0.1)
 
 
@@ -163,21 +165,21 @@ def fight_battle(s):
                  "the map after the battle")
 
 
-def labyrinth_wait(s, done, what, timeout=10):
+def labyrinth_wait(s, done, what, timeout=0):
     """Waits until done() holds, fighting every battle that comes first."""
-    deadline = time.time() + timeout
+    started, deadline = time.monotonic(), xdesktop.until(timeout)
     while not done():
         if in_battle(s):
             fight_battle(s)
-            deadline = time.time() + timeout
+            started, deadline = time.monotonic(), xdesktop.until(timeout)
             continue
-        if time.time() > deadline:
-            raise Failure("%s did not show within %ss; the screen was:\n%s"
-                          % (what, timeout, s.text()))
+        if time.monotonic() > deadline:
+            raise Failure("%s did not show within %.0fs; the screen was:\n%s"
+                          % (what, time.monotonic() - started, s.text()))
         time.sleep(0.05)
 
 
-def labyrinth_keys(s, keys, done, what, timeout=10):
+def labyrinth_keys(s, keys, done, what, timeout=0):
     """Types keys (tmux key names) in Labirint and waits until done() holds. A battle that comes
     instead is won; when done() does not hold on the map after it, the battle came from an
     earlier turn (one whose end shows nothing, as a step into a wall) and took the keys: they

@@ -142,23 +142,24 @@ class Session:
         return self.colours()[y - 1][x - 1]
 
     # -- waiting ---------------------------------------------------------------------------
-    def wait_for(self, text, timeout=10):
-        deadline = time.time() + timeout
+    # A wait gives up only after xdesktop.PATIENCE or `timeout`, whichever is longer.
+    def wait_for(self, text, timeout=0):
+        started, deadline = time.monotonic(), xdesktop.until(timeout)
         while True:
             screen = self.text()
             if text in screen:
                 return screen
-            if time.time() > deadline:
-                raise Failure("%r did not show within %ss; the screen was:\n%s"
-                              % (text, timeout, screen))
+            if time.monotonic() > deadline:
+                raise Failure("%r did not show within %.0fs; the screen was:\n%s"
+                              % (text, time.monotonic() - started, screen))
             time.sleep(0.05)
 
-    def wait_until(self, predicate, timeout=10, what="the condition"):
-        deadline = time.time() + timeout
+    def wait_until(self, predicate, timeout=0, what="the condition"):
+        started, deadline = time.monotonic(), xdesktop.until(timeout)
         while not predicate():
-            if time.time() > deadline:
-                raise Failure("%s did not hold within %ss; the screen was:\n%s"
-                              % (what, timeout, self.text()))
+            if time.monotonic() > deadline:
+                raise Failure("%s did not hold within %.0fs; the screen was:\n%s"
+                              % (what, time.monotonic() - started, self.text()))
             time.sleep(0.05)
 
     def exited(self):
@@ -166,7 +167,7 @@ class Session:
             return os.path.exists(self.status_file) and os.path.getsize(self.status_file) > 0
         return self.tmux("display", "-p", "-t", "game", "#{pane_dead}").strip() == "1"
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=0):
         """Waits for the program to end and returns its exit status."""
         self.wait_until(self.exited, timeout, "the program's end")
         if self.status_file:

@@ -66,13 +66,20 @@ def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
-def wait(what, probe, timeout=20):
-    deadline = time.monotonic() + timeout
+def wait(what, probe, timeout=0, process=None):
+    """probe()'s first true value; gives up after xdesktop.PATIENCE (or `timeout` if longer), and
+    at once when `process` (a Popen) has ended, naming what it waited for."""
+    started, deadline = time.monotonic(), xdesktop.until(timeout)
     while True:
         value = probe()
         if value:
             return value
-        check(time.monotonic() < deadline, "gave up waiting for " + what)
+        if process is not None and process.poll() is not None:
+            raise lt.Failure("gave up waiting for %s: %s ended with status %s"
+                             % (what, process.args[-1] if isinstance(process.args, list)
+                                else process.args, process.returncode))
+        check(time.monotonic() < deadline, "gave up waiting for %s after %.0fs"
+              % (what, time.monotonic() - started))
         time.sleep(0.05)
 
 

@@ -11,8 +11,16 @@ import subprocess
 import tempfile
 import time
 
-# How long Xvfb and openbox get to come up on a loaded machine; nothing is timed against it.
-PATIENCE = 60.0
+# How long a wait for something to happen may last before the test gives up (Xvfb and openbox
+# coming up, a text on the screen, a window shown). Generous, since a loaded machine or the
+# sanitizer build may be many times slower than a quiet one; a wait ends as soon as what it waits
+# for is there, so it costs a passing test nothing, and nothing is timed against it.
+PATIENCE = float(os.environ.get("LUMANO_TEST_PATIENCE", "120"))
+
+
+def until(timeout=0):
+    """The monotonic deadline of a wait that starts now: never sooner than PATIENCE."""
+    return time.monotonic() + max(timeout, PATIENCE)
 
 # Display numbers for desktops whose X server a test kills or starts again. Between the two, a
 # number that Xvfb's -displayfd may hand out would go to a test running beside it, whose desktop
