@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "games/sokoban/deadline.h"
 #include "games/sokoban/prover.h"
 #include "games/sokoban/solver_level.h"
 
@@ -149,7 +150,7 @@ std::vector<Push> FewestSwitches(const Level& lv, int pushes, const SolveLimits&
   const Cell start_area = board.Reach(lv.player, nullptr);
   board.Place(lv.boxes, false);
   add(lv.boxes, start_area, 0, 0, 0, 0, 0);
-  const auto clock = std::chrono::steady_clock::now();
+  const Deadline deadline(limits.max_seconds);
   std::vector<Cell> boxes(n);
   while (!open.empty()) {
     const Entry e = open.top();
@@ -168,11 +169,7 @@ std::vector<Push> FewestSwitches(const Level& lv, int pushes, const SolveLimits&
       std::reverse(path.begin(), path.end());
       return path;
     }
-    if (++nodes > limits.max_nodes) return {};
-    if (limits.max_seconds > 0 && nodes % 1024 == 0) {
-      const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
-      if (spent.count() > limits.max_seconds) return {};
-    }
+    if (++nodes > limits.max_nodes || (nodes > 1 && deadline.Passed())) return {};
     const long cost = e.cost;
     board.Pushes(boxes, norm,
                  [&](std::size_t i, int d, const std::vector<Cell>& child, Cell child_norm, bool) {

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+
+#include "games/sokoban/group_search.h"
 
 namespace sokoban::prover {
 namespace {
@@ -54,15 +55,15 @@ std::uint64_t PositionHash(const Cell* boxes, std::size_t n, Cell norm) {
 // goal holding a box, the boxes that can be pulled off their goals out to the other squares
 // (the other boxes standing still) are the last to be filled, layer 0; without them, the next
 // layer; and so on. Returns for each cell the layer of its goal counted the other way round (the
-// first to fill is 0), -1 off the goals; every goal has layer 0 when the order does not matter.
-}  // namespace
-std::vector<int> FillingLayers(const Level& lv) {
+// first to fill is 0), -1 off the goals; every goal has layer 0 when the order does not matter,
+// or when the deadline passes first.
+std::vector<int> FillingLayers(const Level& lv, const Deadline& deadline) {
   const std::size_t size = lv.box_ok.size();
   std::vector<int> layer(size, -1);
   std::vector<Cell> filled;
   for (std::size_t c = 0; c < size; ++c)
     if (lv.target[c]) filled.push_back(static_cast<Cell>(c));
-  std::vector<std::uint8_t> occupied(size, 0), seen(size, 0);
+  std::vector<std::uint8_t> occupied(size, 0);
   std::vector<std::uint32_t> visited(size * 4, 0);  // box cell and the side the player stands
   std::uint32_t stamp = 0;
   // The player's area among the occupied cells and the box, from `from`.
@@ -106,6 +107,10 @@ std::vector<int> FillingLayers(const Level& lv) {
     for (Cell g : filled) occupied[g] = 1;
     std::vector<Cell> out, kept;
     for (Cell g : filled) {
+      if (deadline.Passed()) {
+        for (int& l : layer) l = std::min(l, 0);
+        return layer;
+      }
       occupied[g] = 0;
       (pullable(g) ? out : kept).push_back(g);
       occupied[g] = 1;
@@ -119,11 +124,8 @@ std::vector<int> FillingLayers(const Level& lv) {
   for (Cell g : filled) layer[g] = layers;  // never pulled out: first to fill
   for (int& l : layer)
     if (l >= 0) l = layers - l;
-  (void)seen;
   return layer;
 }
-
-namespace {
 
 // Past this many positions kept, a search stops as if its position bound were reached: the
 // checker proves levels side by side, and each search must leave memory for the others.
@@ -147,14 +149,15 @@ class Prover {
       : strategy_(strategy),
         lv_(lv),
         limits_(limits),
+        deadline_(limits.max_seconds),
         known_(known),
         n_(boxes ? boxes : lv.boxes.size()),
         size_(lv.box_ok.size()),
         box_(size_, 0),
-        wall_(size_, 0),
         in_area_(size_, 0),
         flood_(lv),
         areas_(lv),
+        freeze_(lv),
         zobrist_(size_),
         table_(1 << 10, kEmpty),
         matching_(lv) {
@@ -164,11 +167,12 @@ class Prover {
     all_goals_needed_ = goals == n_;
     // The order of the goals takes a search of its own: only for the searches that use it.
     if (strategy_.early_penalty > 0 || strategy_.room_macro || strategy_.features) {
-      fill_layer_ = FillingLayers(lv);
+      fill_layer_ = FillingLayers(lv, deadline_);
       for (std::size_t c = 0; c < size_; ++c)
         if (fill_layer_[c] >= 0) goals_.push_back(static_cast<Cell>(c));
     }
     if (strategy_.room_macro) FindRoom();
+    if (strategy_.patterns) groups_ = std::make_unique<GroupSearch>(lv);
     const std::size_t per_position = n_ * sizeof(Cell) + 40;
     max_positions_ = kMaxBytes / per_position;
   }
@@ -199,21 +203,18 @@ class Prover {
     Insert(start.data(), norm, kEmpty, 0, 0, 0);
     Open(start.data(), {Priority(first, 0), 0, 0});
 
-    const auto clock = std::chrono::steady_clock::now();
     std::vector<Cell> boxes(n_), child(n_);
     Entry entry{};
     while (Next(entry)) {
       const std::uint32_t node = entry.node;
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_)
         return NotProven(result, SolveLimit::kPositions);
-      if (result.nodes % 256 == 0) {
-        if (strategy_.stop && strategy_.stop->load()) return NotProven(result, SolveLimit::kNone);
-        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
-        if (limits_.max_seconds > 0 && spent.count() > limits_.max_seconds)
-          return NotProven(result, SolveLimit::kSeconds);
-      }
+      if (strategy_.stop && strategy_.stop->load(std::memory_order_relaxed))
+        return NotProven(result, SolveLimit::kNone);
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
       if (Expand(node, entry.g, boxes, child)) return Found(result);
+      // Only after a position's work, so that any bound sees the start's pushes tried.
+      if (deadline_.Passed()) return NotProven(result, SolveLimit::kSeconds);
     }
     // A macro that moved a box to its goal in the room left other ways out: not proven.
     if (committed_) return NotProven(result, SolveLimit::kNone);
@@ -253,6 +254,7 @@ class Prover {
     };
     for (std::size_t e = 0; e < size_; ++e) {
       if (!usable(e)) continue;
+      if (deadline_.Passed()) return;
       for (std::size_t f : {e, e + 1, e + static_cast<std::size_t>(lv_.cols)}) {
         if (!usable(f)) continue;
         std::fill(reached.begin(), reached.end(), 0);
@@ -497,12 +499,11 @@ class Prover {
   }
 
   // Whether the box just pushed to `to` (box_ marks the boxes, the player at `at`) and the boxes
-  // nearest it, searched alone, can never all reach goals: every other box taken away only gives
-  // room, so the position is hopeless too. A small exhaustive search decides, once for each such
-  // group of boxes and area of the player; one that reaches its bound says nothing.
+  // nearest it, searched alone in a window of the floor around them, can never all reach goals:
+  // then neither can they with the other boxes, and the position is hopeless too.
   bool Trapped(Cell to, Cell at) {
     constexpr int kReach = 2;
-    constexpr std::size_t kGroup = 4;
+    constexpr std::size_t kGroup = GroupSearch::kMaxBoxes;
     const int row = to / lv_.cols, col = to % lv_.cols;
     std::vector<std::pair<int, Cell>> near;
     for (int r = std::max(0, row - kReach); r <= row + kReach; ++r)
@@ -519,23 +520,7 @@ class Prover {
     for (Cell b : group) loose = loose || !lv_.target[b];
     if (!loose) return false;
     std::sort(group.begin(), group.end());
-    if (group_box_.size() < size_) group_box_.assign(size_, 0);
-    for (Cell b : group) group_box_[b] = 1;
-    if (!group_flood_) group_flood_ = std::make_unique<level::Flood>(lv_);
-    const Cell norm = group_flood_->Fill(group_box_, at);
-    for (Cell b : group) group_box_[b] = 0;
-    std::string key(reinterpret_cast<const char*>(group.data()), group.size() * sizeof(Cell));
-    key.append(reinterpret_cast<const char*>(&norm), sizeof norm);
-    if (auto seen = trapped_.find(key); seen != trapped_.end()) return seen->second;
-    SolveLimits small;
-    small.max_nodes = 300;
-    Strategy alone;
-    alone.early_penalty = 0;
-    alone.patterns = false;
-    const bool trapped = Prover(lv_, small, nullptr, alone, group.size()).Run(group, at).status ==
-                         SolveStatus::kNoSolution;
-    if (trapped_.size() < (std::size_t{1} << 20)) trapped_.emplace(std::move(key), trapped);
-    return trapped;
+    return groups_->Trapped(group, at, deadline_);
   }
 
   // Adds a position to be expanded: to the one queue, or to the queue of its class of features.
@@ -602,46 +587,7 @@ class Prover {
 
   // Whether the box at `cell` can never move again and it, or a frozen box beside it, stands
   // off a goal.
-  bool FrozenOffGoal(Cell cell) {
-    if (!Stuck(cell)) return false;
-    if (!lv_.target[cell]) return true;
-    // On a goal: the frozen boxes around it may not be.
-    ++cluster_stamp_;
-    if (cluster_.size() < size_) cluster_.assign(size_, 0);
-    std::vector<Cell> todo{cell};
-    cluster_[cell] = cluster_stamp_;
-    for (std::size_t head = 0; head < todo.size(); ++head) {
-      for (int d = 0; d < 4; ++d) {
-        const int next = todo[head] + lv_.step[d];
-        if (!box_[next] || cluster_[next] == cluster_stamp_) continue;
-        cluster_[next] = cluster_stamp_;
-        if (!Stuck(static_cast<Cell>(next))) continue;
-        if (!lv_.target[next]) return true;
-        todo.push_back(static_cast<Cell>(next));
-      }
-    }
-    return false;
-  }
-
-  // Whether the box at `cell` can never be pushed again, the cells marked in wall_ counted as
-  // walls: on each axis, a wall or a box that is stuck itself on one side, or dead squares on both.
-  bool Stuck(Cell cell) {
-    wall_[cell] = 1;
-    const bool stuck = AxisStuck(cell, lv_.cols) && AxisStuck(cell, 1);
-    wall_[cell] = 0;
-    return stuck;
-  }
-
-  bool AxisStuck(int c, int s) {
-    const int a = c - s, b = c + s;
-    auto blocked = [&](int x) { return !lv_.box_ok[x] || wall_[x]; };
-    if (blocked(a) || blocked(b)) return true;
-    const bool to_b = lv_.player_ok[a] && Alive(b);
-    const bool to_a = lv_.player_ok[b] && Alive(a);
-    if (!to_a && !to_b) return true;
-    if (box_[a] && Stuck(static_cast<Cell>(a))) return true;
-    return box_[b] && Stuck(static_cast<Cell>(b));
-  }
+  bool FrozenOffGoal(Cell cell) { return freeze_.OffGoal(box_, cell); }
 
   // The player's area from `from` among the boxes (its cells in flood_), and its top-left cell.
   Cell Reach(Cell from) { return flood_.Fill(box_, from); }
@@ -756,13 +702,16 @@ class Prover {
   const Strategy strategy_;
   const Level& lv_;
   const SolveLimits& limits_;
+  const Deadline deadline_;
   Known* known_;
   const std::size_t n_, size_;
-  std::vector<std::uint8_t> box_, wall_;
-  std::vector<std::uint32_t> in_area_, cluster_;
-  std::uint32_t area_mark_ = 0, cluster_stamp_ = 0;
+  std::vector<std::uint8_t> box_;
+  std::vector<std::uint32_t> in_area_;
+  std::uint32_t area_mark_ = 0;
   level::Flood flood_;
   level::Flood areas_;  // Corral's and Features' floods of the floor
+  level::FreezeTest freeze_;
+  std::unique_ptr<GroupSearch> groups_;  // Trapped's searches
   std::vector<std::uint64_t> zobrist_;
   std::vector<std::uint32_t> table_;
   std::vector<Cell> pool_, norm_, from_;
@@ -781,9 +730,6 @@ class Prover {
   std::vector<std::uint32_t> corral_;  // Corral's areas, numbered on from corral_stamp_
   std::uint32_t corral_stamp_ = 0;
   std::vector<std::uint8_t> allowed_;
-  std::vector<std::uint8_t> group_box_;  // Trapped's boxes
-  std::unique_ptr<level::Flood> group_flood_;
-  std::unordered_map<std::string, bool> trapped_;  // by group of boxes and player's area
   bool all_goals_needed_ = true;  // as many goals as boxes: a free goal is work to do  // the boxes
                                   // of the position whose features are taken
   level::Matching matching_;
@@ -858,11 +804,14 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
       if (results[k].status != SolveStatus::kNotProven) stop = true;
     });
   for (std::thread& t : threads) t.join();
+  // A solution found is the answer; else an end of any search but by a bound is a proof that
+  // there is none (a search that committed a box by the room macro ends as not proven).
   SolveResult best = results[kCount - 1];
   std::size_t nodes = 0;
   for (const SolveResult& r : results) {
     nodes += r.nodes;
     if (r.status == SolveStatus::kSolved && best.status != SolveStatus::kSolved) best = r;
+    if (r.status == SolveStatus::kNoSolution && best.status == SolveStatus::kNotProven) best = r;
     if (r.limit != SolveLimit::kNone && best.status == SolveStatus::kNotProven)
       best.limit = r.limit;
   }

@@ -16,6 +16,7 @@
 #include <queue>
 #include <vector>
 
+#include "games/sokoban/deadline.h"
 #include "games/sokoban/prover.h"
 #include "games/sokoban/solver_level.h"
 
@@ -69,7 +70,7 @@ class Search {
     for (Cell b : start) box_[b] = 0;
     open_.push({Priority(0, first), 0, 0});
 
-    const auto clock = std::chrono::steady_clock::now();
+    const Deadline deadline(limits_.max_seconds);
     std::vector<Cell> boxes(n_);
     while (!open_.empty()) {
       const Entry entry = open_.top();
@@ -79,10 +80,8 @@ class Search {
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
       if (Solved(boxes)) return Found(result, node);
       if (++result.nodes > limits_.max_nodes) return NotProven(result, SolveLimit::kPositions);
-      if (limits_.max_seconds > 0 && result.nodes % 1024 == 0) {
-        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - clock;
-        if (spent.count() > limits_.max_seconds) return NotProven(result, SolveLimit::kSeconds);
-      }
+      // Not before the start's pushes are tried, so that any bound lets a one-push level solve.
+      if (result.nodes > 1 && deadline.Passed()) return NotProven(result, SolveLimit::kSeconds);
       Expand(boxes, norm_[node],
              [&](const std::vector<Cell>& child, Cell norm, Cell from, int d, bool solved) {
                const int g = entry.g + 1;

@@ -170,4 +170,46 @@ bool Frozen(const Level& lv, const std::vector<std::uint8_t>& box, Cell cell) {
   return false;
 }
 
+bool FreezeTest::OffGoal(const std::vector<std::uint8_t>& box, Cell cell) {
+  box_ = &box;
+  if (!Stuck(cell)) return false;
+  if (!lv_.target[cell]) return true;
+  // On a target: the frozen boxes around it may not be.
+  ++stamp_;
+  std::vector<Cell> todo{cell};
+  cluster_[cell] = stamp_;
+  for (std::size_t head = 0; head < todo.size(); ++head) {
+    for (int d = 0; d < 4; ++d) {
+      const int next = todo[head] + lv_.step[d];
+      if (!box[next] || cluster_[next] == stamp_) continue;
+      cluster_[next] = stamp_;
+      if (!Stuck(static_cast<Cell>(next))) continue;
+      if (!lv_.target[next]) return true;
+      todo.push_back(static_cast<Cell>(next));
+    }
+  }
+  return false;
+}
+
+// Whether the box at `cell` can never be pushed again, the cells marked in wall_ counted as
+// walls: on each axis, a wall or a box that is stuck itself on one side, or dead squares on both.
+bool FreezeTest::Stuck(Cell cell) {
+  wall_[cell] = 1;
+  const bool stuck = AxisStuck(cell, lv_.cols) && AxisStuck(cell, 1);
+  wall_[cell] = 0;
+  return stuck;
+}
+
+bool FreezeTest::AxisStuck(int c, int s) {
+  const std::vector<std::uint8_t>& box = *box_;
+  const int a = c - s, b = c + s;
+  auto blocked = [&](int x) { return !lv_.box_ok[x] || wall_[x]; };
+  if (blocked(a) || blocked(b)) return true;
+  const bool to_b = lv_.player_ok[a] && lv_.distance[b] >= 0;
+  const bool to_a = lv_.player_ok[b] && lv_.distance[a] >= 0;
+  if (!to_a && !to_b) return true;
+  if (box[a] && Stuck(static_cast<Cell>(a))) return true;
+  return box[b] && Stuck(static_cast<Cell>(b));
+}
+
 }  // namespace sokoban::level

@@ -40,6 +40,28 @@ Level MakeLevel(const Board& board, const Player& player);
 // never move again, nor can the other boxes of that block: true when a box of it is off a target.
 bool Frozen(const Level& lv, const std::vector<std::uint8_t>& box, Cell cell);
 
+// Whether a box can never move again, seen from the walls, the dead squares and the boxes around
+// it that cannot move either, on both axes (a 2 x 2 block is one case of it). Keeps its work
+// arrays between calls.
+class FreezeTest {
+ public:
+  explicit FreezeTest(const Level& lv)
+      : lv_(lv), wall_(lv.box_ok.size(), 0), cluster_(wall_.size()) {}
+  // Whether the box at `cell` (`box[c]` set: a box there) can never move again and it, or a box
+  // frozen with it, stands off a target.
+  bool OffGoal(const std::vector<std::uint8_t>& box, Cell cell);
+
+ private:
+  bool Stuck(Cell cell);
+  bool AxisStuck(int c, int s);
+
+  const Level& lv_;
+  const std::vector<std::uint8_t>* box_ = nullptr;
+  std::vector<std::uint8_t> wall_;  // cells counted as walls while their box is tried
+  std::vector<std::uint32_t> cluster_;
+  std::uint32_t stamp_ = 0;
+};
+
 // The player's walks among the boxes: the cells a flood from one cell reaches (its area) and a
 // shortest walk to one of them. Keeps its work arrays between calls.
 class Flood {
