@@ -463,7 +463,9 @@ class Prover {
         // A player pushed out of the searched area is lost, which only a last push may do.
         const bool kept = done || (lv_.player_ok[at] && !FrozenOffGoal(static_cast<Cell>(to)));
         if (kept) {
-          const Cell norm = done ? static_cast<Cell>(at) : Reach(static_cast<Cell>(at));
+          const Cell norm = done                           ? static_cast<Cell>(at)
+                            : pushes == 1 && macro.empty() ? NormAfterPush(norm_[node], b, to)
+                                                           : Reach(static_cast<Cell>(at));
           if (done) {
             Insert(child.data(), norm, node, b, static_cast<std::uint8_t>(d),
                    static_cast<std::uint8_t>(std::min(pushes, 255)));
@@ -479,6 +481,43 @@ class Prover {
     }
     for (Cell b : boxes) box_[b] = 0;
     return solved;
+  }
+
+  // The player's area after one push of the box at `b` to `to` (box_ as after it, in_area_ the
+  // area before it, `norm` its top-left cell), as its top-left cell. Where the push changes the
+  // area only by the two squares, that is found from the squares around them alone: `to` leaves
+  // the area without cutting it in two (its free neighbours hang together around it), and `b`
+  // joins it without opening another area (its free neighbours are all in it). Else a flood.
+  Cell NormAfterPush(Cell norm, Cell b, int to) {
+    auto free = [&](int c) { return lv_.player_ok[c] && !box_[c]; };
+    bool local = to != norm;
+    for (int d = 0; d < 4 && local; ++d) {
+      const int next = b + lv_.step[d];
+      local = next == to || !free(next) || in_area_[next] == area_mark_;
+    }
+    if (local && in_area_[to] == area_mark_) {
+      // Around `to` in turn; each run of free squares hangs together. One run at most that
+      // holds a side square: `to` cut nothing.
+      const int w = lv_.cols;
+      const int ring[8] = {to - w, to - w + 1, to + 1, to + w + 1,
+                           to + w, to + w - 1, to - 1, to - w - 1};
+      int start = 0;  // a square that is not free, so that no run wraps round
+      while (start < 8 && free(ring[start])) ++start;
+      int runs = start == 8;
+      bool in_run = false, side = false;
+      for (int k = 1; k <= 8 && start < 8; ++k) {  // ends on ring[start]: every run is closed
+        const int i = (start + k) % 8;
+        if (free(ring[i])) {
+          in_run = true;
+          side = side || i % 2 == 0;
+        } else if (in_run) {
+          runs += side;
+          in_run = side = false;
+        }
+      }
+      local = runs <= 1;
+    }
+    return local ? std::min(norm, b) : Reach(b);
   }
 
   void Visit(const std::vector<Cell>& child, Cell norm, std::uint32_t parent, Cell from, int d,
