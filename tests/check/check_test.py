@@ -4,10 +4,12 @@ lines and on files of random bytes."""
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from lumano_menu import MENU
 
@@ -22,7 +24,8 @@ def expect(condition, what):
         failures.append(what)
 
 
-def run(check, *args, timeout=120):
+# Only a backstop: every run here ends by its own bounds long before.
+def run(check, *args, timeout=1200):
     out = subprocess.run([check, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          text=True, errors="replace", timeout=timeout)
     return out.returncode, out.stdout, out.stderr
@@ -46,7 +49,7 @@ def expect_lines(out, want, what):
 
 def shipped(check, data):
     """The shipped data is all well; without solving it is checked at once."""
-    code, out, _ = run(check, "--no-solve", data, timeout=60)
+    code, out, _ = run(check, "--no-solve", data)
     expect(code == 0, "shipped data: status %d" % code)
     expect_lines(out, [data + ": all well"], "shipped data")
 
@@ -120,7 +123,7 @@ def broken_files(check, data, tmp):
         "sokoban: the folder is missing (the game would stop with runtime error 3)",
         "146 problems",
     ]
-    code, out, _ = run(check, "--no-solve", d, timeout=60)
+    code, out, _ = run(check, "--no-solve", d)
     expect(code == 1, "broken files: status %d, not 1" % code)
     expect_lines(out, want, "broken files")
 
@@ -135,13 +138,7 @@ def broken_sokoban(check, data, tmp):
         return " " * len(rows[-1]) + "\n" + "".join(r + "\n" for r in rows)
 
     one_push = blank_first("#####", "#o*+#", "#####")
-    # 18 boxes across a 79 x 22 room: more than 1024 pushes, so more than the 1024 positions the
-    # solver expands before it first looks at the clock, which takes far beyond 1 ms here.
-    room = [["#" if r in (0, 21) or c in (0, 78) else "." for c in range(79)] for r in range(22)]
-    for r in range(3, 20, 2):
-        for c in (4, 8):
-            room[r][c], room[r][78 - c] = "*", "+"
-    room[1][1] = "o"
+    room = wide_room(79, 18)
     cases = {  # level: (file text, its lines of the report)
         3: (None, ["the file is missing (the game would stop with runtime error 2)"]),
         4: (blank_first("#####", "#o*+#", "#.*.#", "#####"),
@@ -185,7 +182,7 @@ def broken_sokoban(check, data, tmp):
         19: ("\xef\xbb\xbf" + one_push,
              [(1, "the file starts with a UTF-8 byte order mark (bytes 239 187 191), which the "
               "game reads as three unknown characters in row 1; save it without one")]),
-        25: (blank_first(*("".join(row) for row in room)),
+        25: (blank_first(*room),
              [re.compile(r"not proven solvable: the limit of 0.001 seconds was reached "
                          r"\(\d+ positions\)")]),
     }
@@ -209,7 +206,7 @@ def broken_sokoban(check, data, tmp):
     write(os.path.join(d, "sokoban", "help.txt"), "s" * 300 + "\nHelp\n")
     write(os.path.join(d, "vjesalo"), "a file where the folder should be\n")
     want.append("%d problems" % len(want))
-    code, out, _ = run(check, "--solve-seconds", "0.001", d, timeout=120)
+    code, out, _ = run(check, "--solve-seconds", "0.001", d)
     expect(code == 1, "broken Sokoban levels: status %d, not 1" % code)
     expect_lines(out, want, "broken Sokoban levels")
 
@@ -231,8 +228,61 @@ def broken_sokoban(check, data, tmp):
     os.remove(os.path.join(d, "vjesalo"))
     for folder in OTHER_FOLDERS:
         shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
-    code, out, _ = run(check, "--solve-seconds", "20", d, timeout=120)
+    code, out, _ = run(check, "--solve-seconds", "20", d)
     expect(code == 0, "a large open room: status %d, %r" % (code, out))
+
+
+def wide_room(width, boxes):
+    """The rows of a room `width` columns wide and 22 high, walls around: the boxes in columns 5, 9
+    and 13 of every other row from row 4, their goals as far from the right wall, the player in
+    the top-left corner. Far more pushes than a short bound of time lets a proof make."""
+    room = [["#" if r in (0, 21) or c in (0, width - 1) else "." for c in range(width)]
+            for r in range(22)]
+    cells = [(r, c) for c in (4, 8, 12) for r in range(3, 20, 2)][:boxes]
+    for r, c in cells:
+        room[r][c], room[r][width - 1 - c] = "*", "+"
+    room[1][1] = "o"
+    return ["".join(row) for row in room]
+
+
+def time_bounds(check, data, tmp):
+    """--solve-seconds S bounds the proof of a level, its inner searches too: open rooms of 40, 60
+    and 79 columns, each proof ending soon after S (or solved before). The bound is weighed in
+    processor time, which a loaded machine does not stretch: the proof's four searches, each
+    busy until S and one position's work past it, and the start; the wall time only gets a
+    margin that such a machine leaves."""
+    sanitized = os.environ.get("LUMANO_SANITIZED") == "1"
+    past = 1.0 if sanitized else 0.2  # a search's work past its bound, and the start
+    d = os.path.join(tmp, "bounds")
+    for folder in OTHER_FOLDERS:
+        shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
+    os.makedirs(os.path.join(d, "sokoban"))
+    write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
+    for n in range(1, 25):
+        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), "     \n#####\n#o*+#\n#####\n")
+    name = "sokoban/lvl25.txt"
+    for width, boxes in ((40, 18), (60, 18), (79, 20)):
+        room = wide_room(width, boxes)
+        write(os.path.join(d, name), " " * width + "\n" + "".join(r + "\n" for r in room))
+        for bound in (0.001, 0.5, 2):
+            what = "a %d-column room with %d boxes at --solve-seconds %g" % (width, boxes, bound)
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            started = time.monotonic()
+            code, out, _ = run(check, "--solve-seconds", str(bound), d)
+            wall = time.monotonic() - started
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            proven = code == 0 and out == d + ": all well\n"
+            stopped = code == 1 and re.fullmatch(
+                re.escape("%s: not proven solvable: the limit of %g second%s was reached ("
+                          % (name, bound, "" if bound == 1 else "s")) + r"\d+ positions\)\n"
+                r"1 problem\n", out)
+            expect(proven or stopped, "%s: status %d, %r" % (what, code, out))
+            expect(cpu <= 4 * (bound + past) + past,
+                   "%s: %.2f s of processor time, more than four searches of %g s" %
+                   (what, cpu, bound))
+            expect(wall <= bound + (60 if sanitized else 20),
+                   "%s: took %.1f s" % (what, wall))
 
 
 def broken_text(check, data, tmp):
@@ -263,7 +313,7 @@ def broken_text(check, data, tmp):
         "191), which %s; save it without one" % shown,
         "6 problems",
     ]
-    code, out, _ = run(check, "--no-solve", d, timeout=60)
+    code, out, _ = run(check, "--no-solve", d)
     expect(code == 1, "broken text: status %d, not 1" % code)
     expect_lines(out, want, "broken text")
 
@@ -290,7 +340,7 @@ def command_lines(check, data):
         (["--frobnicate", data], "unknown option \"--frobnicate\""),
     ]
     for args, reason in cases:
-        code, out, err = run(check, *args, timeout=30)
+        code, out, err = run(check, *args)
         lines = err.splitlines()
         expect(code == 2 and out == "" and len(lines) == 2 and lines[0].startswith("lumano-check: ")
                and lines[1] == "usage: lumano-check [--solve-seconds N | --no-solve] [DIR]",
@@ -298,9 +348,9 @@ def command_lines(check, data):
         if reason is not None:
             expect(lines[:1] == ["lumano-check: " + reason], "%s: %r" % (args, err))
 
-    code, out, _ = run(check, "--solve-seconds", "2.5", data, timeout=120)
+    code, out, _ = run(check, "--solve-seconds", "2.5", data)
     expect(code == 0, "a fractional number of seconds is taken: status %d" % code)
-    code, out, _ = run(check, "/nonexistent/folder", timeout=30)
+    code, out, _ = run(check, "/nonexistent/folder")
     expect(code == 1 and out == "/nonexistent/folder: not a folder that can be opened\n",
            "a folder that is not there: status %d, %r" % (code, out))
 
@@ -347,11 +397,11 @@ def conventions(check, data, tmp):
     the working directory for a copy of the program with no data beside it when no game is
     installed where the build says."""
     for args in (["--help"], ["-h"], ["--version"], ["--version", "--frobnicate"]):
-        code, out, err = run(check, *args, timeout=30)
+        code, out, err = run(check, *args)
         expect(code == 0 and out and err == "", "%s: status %d, %r, %r" % (args, code, out, err))
-    _, out, _ = run(check, "--version", timeout=30)
+    _, out, _ = run(check, "--version")
     expect(re.fullmatch(r"lumano-check \d+\.\d+\.\d+\n", out) is not None, "--version: %r" % out)
-    _, out, _ = run(check, "--help", timeout=30)
+    _, out, _ = run(check, "--help")
     expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n"),
            "--help: %r" % out)
     installed = re.search(r"installed game's, (\S+), when", out.replace("\n", " "))
@@ -360,7 +410,7 @@ def conventions(check, data, tmp):
     shutil.copytree(data, here)
     if os.path.samefile(os.path.join(os.path.dirname(os.path.abspath(check)), "..", "data"), data):
         out = subprocess.run([os.path.abspath(check), "--no-solve"], cwd=tmp, text=True,
-                             stdout=subprocess.PIPE, timeout=60).stdout
+                             stdout=subprocess.PIPE, timeout=1200).stdout
         expect(out == os.path.realpath(data) + ": all well\n", "no folder, in a build folder of "
                "the checkout: %r" % out)
     if installed and not os.path.isdir(installed.group(1)):
@@ -368,7 +418,7 @@ def conventions(check, data, tmp):
         os.makedirs(alone)
         shutil.copy(check, alone)
         out = subprocess.run([os.path.join(alone, os.path.basename(check)), "--no-solve"],
-                             cwd=here, text=True, stdout=subprocess.PIPE, timeout=60).stdout
+                             cwd=here, text=True, stdout=subprocess.PIPE, timeout=1200).stdout
         expect(out == ".: all well\n", "no folder, none beside it, none installed: %r" % out)
 
 
@@ -385,7 +435,7 @@ def random_files(check, data, tmp):
                 body = body.replace(b"\x1a", b"")  # no early end of file
             with open(os.path.join(root, name), "wb") as f:
                 f.write(body)
-    code, out, _ = run(check, "--solve-seconds", "1", d, timeout=300)
+    code, out, _ = run(check, "--solve-seconds", "1", d)
     expect(code == 1, "random files: status %d, not 1" % code)
     per_file = {}
     for line in out.splitlines()[:-1]:
@@ -399,7 +449,8 @@ def main():
     tmp = tempfile.mkdtemp()
     try:
         for test in (lambda: shipped(check, data), lambda: broken_files(check, data, tmp),
-                     lambda: broken_sokoban(check, data, tmp), lambda: broken_text(check, data, tmp),
+                     lambda: broken_sokoban(check, data, tmp), lambda: time_bounds(check, data, tmp),
+                     lambda: broken_text(check, data, tmp),
                      lambda: command_lines(check, data), lambda: xsb(check, data, tmp),
                      lambda: conventions(check, data, tmp),
                      lambda: random_files(check, data, tmp)):
