@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "console/failure.h"
 
@@ -54,6 +56,18 @@ FileFault NotPlain(mode_t mode) {
   return S_ISDIR(mode) ? FileFault::kFolder : FileFault::kNotPlain;
 }
 
+// The bytes before the first line end (13 or 10) or code 26 among `n`, or `n`: each stop looked
+// for with memchr in what is left before the one found so far.
+std::size_t LineLength(const char* bytes, std::size_t n) {
+  for (const char stop : {'\n', '\r', '\x1A'})
+    if (const void* at = std::memchr(bytes, stop, n))
+      n = static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
+  return n;
+}
+
+// Reads a buffer at a time, as large as a plain reader's blocks.
+constexpr std::size_t kBufferBytes = 64u << 10;
+
 }  // namespace
 
 std::string NativePath(std::string_view data_path) {
@@ -65,6 +79,15 @@ std::string NativePath(std::string_view data_path) {
 
 TextFile::TextFile(std::string_view data_path, Where where) : path_(NativePath(data_path)) {
   Site site(where);
+  Open();
+}
+
+TextFile::TextFile(NativePathTag, std::string_view path, Where where) : path_(path) {
+  Site site(where);
+  Open();
+}
+
+void TextFile::Open() {
   // Looked at before it is opened, so that not even the opening of a device or a pipe can block
   // or act; opened without blocking and looked at again, for what may have come in between.
   struct stat st;
@@ -90,25 +113,32 @@ TextFile::~TextFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int TextFile::Peek() {
-  if (pos_ < size_) return static_cast<unsigned char>(buffer_[pos_]);
-  if (at_end_ || fd_ < 0) return -1;
+bool TextFile::Fill() {
+  pos_ = size_ = 0;
+  if (at_end_ || fd_ < 0 || total_ >= kMaxTextFileBytes) {
+    at_end_ = true;
+    return false;
+  }
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+  const std::size_t want = std::min(kBufferBytes, kMaxTextFileBytes - total_);
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_, sizeof buffer_);
+    got = ::read(fd_, buffer_.get(), want);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     int err = errno;
     if (err == EISDIR) FailOnFile(kAccessDenied, "Read", path_, FileFault::kFolder);
     FailOnFile(kReadFault, "Read", path_, FileFault::kUnreadable, err);
   }
-  pos_ = 0;
   size_ = static_cast<std::size_t>(got);
-  if (got == 0) {
-    at_end_ = true;
-    return -1;
-  }
-  return static_cast<unsigned char>(buffer_[0]);
+  total_ += size_;
+  if (got == 0) at_end_ = true;
+  return got > 0;
+}
+
+int TextFile::Peek() {
+  if (pos_ >= size_ && !Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
 }
 
 bool TextFile::Eof(Where where) {
@@ -133,26 +163,31 @@ char TextFile::ReadChar(Where where) {
 
 std::string TextFile::ReadText(Where where) {
   Site site(where);
+  constexpr std::size_t kMaxText = 255;
   std::string text;
-  while (text.size() < 255 && !Eoln()) {
-    text += static_cast<char>(Peek());
-    Next();
+  while (text.size() < kMaxText && (pos_ < size_ || Fill())) {
+    const std::size_t room = std::min(size_ - pos_, kMaxText - text.size());
+    const std::size_t length = LineLength(buffer_.get() + pos_, room);
+    text.append(buffer_.get() + pos_, length);
+    pos_ += length;
+    if (length < room) break;  // at the line end
   }
   return text;
 }
 
 void TextFile::ReadLn(Where where) {
   Site site(where);
+  // The rest of the line is skipped a buffer at a time: a line of a gigabyte costs what reading
+  // it costs.
   for (;;) {
-    int ch = Peek();
-    if (ch < 0 || ch == 26) return;
-    Next();
-    if (ch == 10) return;
-    if (ch == 13) {
-      if (Peek() == 10) Next();
-      return;
-    }
+    if (pos_ >= size_ && !Fill()) return;
+    pos_ += LineLength(buffer_.get() + pos_, size_ - pos_);
+    if (pos_ < size_) break;
   }
+  const char ch = buffer_[pos_];
+  if (ch == 26) return;
+  Next();
+  if (ch == 13 && Peek() == 10) Next();
 }
 
 std::string TextFile::ReadLine(Where where) {

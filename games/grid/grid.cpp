@@ -2,6 +2,8 @@
 // the cheat words' effects on the level sequence.
 #include "games/grid/grid.h"
 
+#include <string>
+
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/textfile.h"
@@ -26,6 +28,23 @@ char TranslateKey(int key) {
   }
   if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   return ch;
+}
+
+LevelSize ReadLevel(std::string_view path, Grid& grid, void (*row_read)(std::string_view row),
+                    con::Where where) {
+  con::Site site(where);
+  con::TextFile file(path);
+  LevelSize size;
+  while (!file.Eof() && size.height < kGridSize) {
+    std::string row = file.ReadText();
+    if (row.size() > static_cast<std::size_t>(kGridSize)) row.resize(kGridSize);
+    grid.SetRow(++size.height, row);
+    size.width = static_cast<int>(row.size());
+    if (row_read) row_read(row);
+    file.ReadLn();
+  }
+  file.Close();
+  return size;
 }
 
 void ShowHelp(std::string_view path, char (*glyph)(char), con::Where where) {

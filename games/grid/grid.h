@@ -2,6 +2,7 @@
 // screen and the cheat words' effects on the level sequence.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -31,11 +32,31 @@ class Grid {
   void Set(int row, int col, char ch) {
     if (InGrid(row, col)) cells_[Index(row)][Index(col)] = ch;
   }
+  // Row `row` from column 1 on, as far as `text` and the grid reach.
+  void SetRow(int row, std::string_view text) {
+    if (row < 1 || row > kGridSize) return;
+    std::copy_n(text.begin(), std::min(text.size(), cells_[0].size()), cells_[Index(row)].begin());
+  }
 
  private:
   static std::size_t Index(int n) { return static_cast<std::size_t>(n - 1); }
   std::array<std::array<char, kGridSize>, kGridSize> cells_;
 };
+
+// The size of a level as read: its rows, and the length of the last one.
+struct LevelSize {
+  int height = 0;
+  int width = 0;
+};
+
+// Reads a level file over the grid as both games read it: line r into row r from column 1, at
+// most kGridSize rows of at most kGridSize characters. The rest of a longer line is skipped and
+// the lines after the last row the grid holds are not read, so a file of any size loads as fast
+// as a level (the text file stops at its own bound too). `row_read`, when given, gets each row's
+// characters as stored. A failure is reported at the caller's place.
+LevelSize ReadLevel(std::string_view path, Grid& grid,
+                    void (*row_read)(std::string_view row) = nullptr,
+                    con::Where where = con::Where::current());
 
 // The turn key: an arrow's second code becomes its move letter, then capitals become small.
 char TranslateKey(int key);

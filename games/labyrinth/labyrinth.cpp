@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -67,28 +68,17 @@ void DrawStatusLine(const Game& game) {
 }
 
 // Reads level n over the grid. A file larger than the grid is cut to it: rows past 100 are not
-// read and characters past column 100 are skipped.
+// read and characters past column 100 are skipped. Each row's glyphs are written as it is read,
+// then the screen is cleared and the map drawn.
 void LoadLevel(Game& game, int level) {
   Maze& maze = game.maze;
-  con::TextFile file(labyrinth::LevelPath(level));
-  int row = 1, col = 1;
-  while (!file.Eof() && row <= labyrinth::kGridSize) {
-    while (!file.Eoln()) {
-      char ch = file.ReadChar();
-      if (col <= labyrinth::kGridSize) {
-        maze.Set(row, col, ch);
-        WriteGlyph(ch);
-      }
-      ++col;
-    }
-    con::WriteLn();
-    file.ReadLn();
-    maze.width = std::min(col - 1, labyrinth::kGridSize);
-    col = 1;
-    ++row;
-  }
-  maze.height = row - 1;
-  file.Close();
+  const grid::LevelSize size =
+      grid::ReadLevel(labyrinth::LevelPath(level), maze, [](std::string_view row) {
+        for (char ch : row) WriteGlyph(ch);
+        con::WriteLn();
+      });
+  maze.height = size.height;
+  maze.width = size.width;
   con::ClrScr();
   DrawMap(maze);
 }

@@ -2,7 +2,6 @@
 // table and the box count.
 #include "games/sokoban/board.h"
 
-#include "console/textfile.h"
 #include "games/sokoban/sokoban.h"
 
 namespace sokoban {
@@ -71,23 +70,11 @@ std::string LevelPath(int level) {
 }
 
 void ReadLevel(Board& board, int level) {
-  con::TextFile file(LevelPath(level));
-  int row = 1;
-  int col = 1;
-  while (!file.Eof()) {
-    while (!file.Eoln()) {
-      // Whatever lies beyond the grid is read and dropped: the board cannot hold it.
-      char ch = file.ReadChar();
-      board.Set(row, col, ch);
-      ++col;
-    }
-    file.ReadLn();
-    board.width = static_cast<std::int16_t>(col - 1 > kGridSize ? kGridSize : col - 1);
-    col = 1;
-    ++row;
-  }
-  board.row_count = static_cast<std::int16_t>(row - 1 > kGridSize ? kGridSize : row - 1);
-  file.Close();
+  // Rows past the grid's 100 are not read, and what lies beyond column 100 is skipped: the board
+  // cannot hold it. The width is the last row read's.
+  const grid::LevelSize size = grid::ReadLevel(LevelPath(level), board);
+  board.row_count = static_cast<std::int16_t>(size.height);
+  board.width = static_cast<std::int16_t>(size.width);
 }
 
 Board BoardFromRows(const std::vector<std::string>& rows) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/bytes_read.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,64 @@ TEST_F(TextFileTest, BigFilesReadAcrossBufferBoundaries) {
   auto lines = Lines("big.txt");
   ASSERT_EQ(lines.size(), 3000u);
   EXPECT_EQ(lines[2999], "2999");
+}
+
+TEST_F(TextFileTest, LineEndsAndCode26AcrossTheBuffersOfALongLine) {
+  // The reader takes 64 KiB at a time: a 13 10 split between two reads is one line end.
+  const std::string a(255, 'a');
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"13 10 split between reads", std::string(65535, 'a') + "\r\nb", {a, "b"}},
+      {"13 at the end of a read", std::string(65535, 'a') + "\rb", {a, "b"}},
+      {"line of 200,000", std::string(200000, 'a') + "\nnext\n", {a, "next"}},
+      {"code 26 after a long line", std::string(70000, 'a') + "\x1a" + "zzz\n", {a}},
+  };
+  for (const Case& c : cases) {
+    Make("a.txt", c.content);
+    EXPECT_EQ(Lines("a.txt"), c.lines) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, NoFileIsReadPastItsBound) {
+  // The bound in whole lines of ten bytes: the last line read is cut where the bound falls.
+  constexpr std::size_t kBound = con::kMaxTextFileBytes;
+  std::string tens;
+  for (std::size_t i = 0; i < 2 * kBound / 10; ++i) tens += "123456789\n";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& path, const std::string& tens);
+    std::size_t lines;
+    std::string last;
+  } cases[] = {
+      {"one line of 3 MiB",
+       [](const fs::path& path, const std::string&) {
+         std::ofstream(path, std::ios::binary) << std::string(3 * kBound, 'x');
+       },
+       1, std::string(255, 'x')},
+      {"2 MiB of short lines",
+       [](const fs::path& path, const std::string& tens) {
+         std::ofstream(path, std::ios::binary) << tens;
+       },
+       kBound / 10 + 1, std::string("123456789").substr(0, kBound % 10)},
+      {"4 GB of NUL, sparse",
+       [](const fs::path& path, const std::string&) {
+         std::ofstream(path, std::ios::binary).close();
+         fs::resize_file(path, std::uintmax_t{4} << 30);
+       },
+       1, std::string(255, '\0')},
+  };
+  for (const Case& c : cases) {
+    c.make(dir / "big.txt", tens);
+    std::vector<std::string> lines;
+    const std::uint64_t read = test::BytesReadBy([&] { lines = Lines("big.txt"); });
+    EXPECT_EQ(lines.size(), c.lines) << c.name;
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), c.last) << c.name;
+    EXPECT_LE(read, kBound + 4096) << c.name << ": bytes read";
+    fs::remove(dir / "big.txt");
+  }
 }
 
 TEST_F(TextFileTest, OpenFailuresGiveTheirNumbers) {

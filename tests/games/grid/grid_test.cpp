@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/script.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -48,9 +49,10 @@ class HelpFolder {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  void Write(const std::string& text) {
-    std::ofstream(dir_ / "spiel" / "help.txt", std::ios::binary) << text;
+  void Write(const std::string& text, const char* name = "help.txt") {
+    std::ofstream(dir_ / "spiel" / name, std::ios::binary) << text;
   }
+  fs::path Path(const char* name) const { return dir_ / "spiel" / name; }
 
  private:
   fs::path dir_, old_;
@@ -87,6 +89,51 @@ TEST(ShowHelp, AMissingFileEndsTheProgramWithTheScreenUntouched) {
   con::Write("before");
   EXPECT_EQ(test::Run([] { grid::ShowHelp("spiel\\help.txt", Walls); }), con::kFileNotFound);
   EXPECT_EQ(test::Row(1), "before");
+}
+
+// A level is read only as far as the grid holds it: 100 rows of 100 characters. Whatever the
+// file holds beyond them, of one line or of many, is skipped or never read, so the bytes read
+// (the work) stay near the level's own; the grid keeps what an earlier level left elsewhere.
+TEST(ReadLevel, ReadsNoMoreThanTheGridHolds) {
+  HelpFolder folder;
+  auto rows = [](int count, std::size_t length, char ch) {
+    std::string text;
+    for (int r = 0; r < count; ++r) text += std::string(length, ch) + "\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;          // the level file, unless `sparse_gb`
+    std::uintmax_t sparse_gb;  // a sparse file of this many GB of NUL bytes
+    int height, width;
+    char corner;  // row 100 column 100 after the load, over a grid of "?"
+    std::uint64_t most_read;
+  } cases[] = {
+      {"a level", "   \n#o#\n###", 0, 3, 3, '?', 4096},
+      {"200 rows of 150", rows(200, 150, '#'), 0, 100, 100, '#', 64u << 10},
+      {"100 rows of 10,000", rows(100, 10000, '#'), 0, 100, 100, '#', 1'001'000},
+      {"a last row shorter past the grid", rows(100, 100, '#') + "ab\n", 0, 100, 100, '#', 20000},
+      {"one line of 100 MB", std::string(100u << 20, '#'), 0, 1, 100, '?', 1u << 20},
+      {"4 GB of NUL, sparse", "", 4, 1, 100, '?', 1u << 20},
+  };
+  for (const Case& c : cases) {
+    if (c.sparse_gb) {
+      std::ofstream(folder.Path("lvl.txt"), std::ios::binary).close();
+      fs::resize_file(folder.Path("lvl.txt"), c.sparse_gb << 30);
+    } else {
+      folder.Write(c.text, "lvl.txt");
+    }
+    grid::Grid grid('?');
+    grid::LevelSize size;
+    const std::uint64_t read =
+        test::BytesReadBy([&] { size = grid::ReadLevel("spiel\\lvl.txt", grid); });
+    EXPECT_EQ(size.height, c.height) << c.name;
+    EXPECT_EQ(size.width, c.width) << c.name;
+    EXPECT_EQ(grid.At(100, 100), c.corner) << c.name;
+    EXPECT_EQ(grid.At(1, 1), c.text.empty() ? '\0' : c.text[0]) << c.name;
+    EXPECT_LE(read, c.most_read + 4096) << c.name << ": bytes read";
+    fs::remove(folder.Path("lvl.txt"));
+  }
 }
 
 TEST(ApplyCheat, LevelAndLoadFlagPerWord) {
