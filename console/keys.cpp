@@ -197,21 +197,45 @@ Decoded Osc(std::string_view b, bool more) {
   return more ? None(0) : None(b.size());
 }
 
+// The range the second byte of a UTF-8 sequence must fall in after `lead`, so that only the
+// shortest form of a character and no surrogate is taken: an overlong form (C0 AF for "/", E0 81
+// 8D for "M") would let a byte that is no typed character through as one.
+struct SecondByte {
+  unsigned char low, high;
+};
+SecondByte SecondRange(unsigned char lead) {
+  switch (lead) {
+    case 0xE0:
+      return {0xA0, 0xBF};
+    case 0xED:
+      return {0x80, 0x9F};  // above it, the surrogates D800-DFFF
+    case 0xF0:
+      return {0x90, 0xBF};
+    case 0xF4:
+      return {0x80, 0x8F};  // above it, past U+10FFFF
+    default:
+      return {0x80, 0xBF};
+  }
+}
+
 Decoded Utf8(std::string_view b, bool more) {
   unsigned char lead = static_cast<unsigned char>(b[0]);
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead >= 0xF8) return None(1);
-  if (b.size() < length) {
-    for (std::size_t i = 1; i < b.size(); ++i)
-      if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) return None(i);
-    return more ? None(0) : None(b.size());
+  // C0 and C1 start only overlong forms, F5 and above only what lies past U+10FFFF.
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4) return None(1);
+  // A byte that cannot continue the sequence ends it there: the lead alone is no key, and that
+  // byte decodes again.
+  const SecondByte second = SecondRange(lead);
+  auto continues = [&](std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(b[i]);
+    return i == 1 ? c >= second.low && c <= second.high : (c & 0xC0) == 0x80;
+  };
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= b.size()) return more ? None(0) : None(b.size());
+    if (!continues(i)) return None(i);
   }
   char32_t cp = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(b[i]);
-    if ((c & 0xC0) != 0x80) return None(i);
-    cp = (cp << 6) | (c & 0x3F);
-  }
+  for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (b[i] & 0x3F);
   // A typed character counts when code page 437 has a printable glyph for it; the glyphs of the
   // control bytes (a typed U+266A would be 13, Enter) must never act as keys.
   int byte = UnicodeToCp437(cp);

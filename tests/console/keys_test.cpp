@@ -81,6 +81,21 @@ TEST(KeyDecoder, Table) {
        "\xc3"
        "a",
        {C('a')}},
+      // Only the shortest form of a character is one: overlong forms and surrogates are no key,
+      // and what follows them still is.
+      {"overlong slash", "\xc0\xaf", {}},
+      {"overlong A", "\xc1\x81", {}},
+      {"overlong digit 1 then Enter", "\xc0\xb1\r", {C(13)}},
+      {"three-byte overlong M", "\xe0\x81\x8d", {}},
+      {"four-byte overlong slash", "\xf0\x80\x80\xaf", {}},
+      {"surrogate D800", "\xed\xa0\x80", {}},
+      {"surrogate DFFF", "\xed\xbf\xbf", {}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", {}},
+      {"lead F5", "\xf5\x80\x80\x80", {}},
+      {"overlong then a letter", "\xe0\x81x", {C('x')}},
+      {"shortest e acute after an overlong one", "\xc3\xa9\xc1\xa9\xc3\xa9", {C(0x82), C(0x82)}},
+      {"last before the surrogates", "\xed\x9f\xbf", {}},  // U+D7FF: no glyph, but decoded
+      {"first three-byte form", "\xe0\xa0\x80", {}},       // U+0800: no glyph
       {"NUL", std::string(1, '\0'), {X(3)}},
       // Glyphs of the control bytes are dropped: typed, they would act as keys.
       {"typed note is not Enter", "\u266a", {}},
@@ -95,8 +110,11 @@ TEST(KeyDecoder, Table) {
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
-  for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xe2\x82"})
+  for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xe2\x82", "\xe0", "\xed\x9f"})
     EXPECT_EQ(con::DecodeKey(prefix, true).consumed, 0u) << prefix;
+  // The start of an overlong form or a surrogate is decided at once: nothing can mend it.
+  for (std::string prefix : {"\xc0", "\xe0\x81", "\xed\xa0", "\xf0\x8f", "\xf4\x90"})
+    EXPECT_EQ(con::DecodeKey(prefix, true).consumed, 1u) << prefix;
   // Once nothing more can come, a started sequence is decided: Esc, then what followed.
   EXPECT_EQ(con::DecodeKey("\x1b[", false).keys, std::vector<KeyEvent>{C(27)});
 }
