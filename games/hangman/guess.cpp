@@ -11,6 +11,10 @@ std::string WordFromLine(std::string_view line) {
   return std::string(line.substr(0, kMaxWordLength));
 }
 
+bool IsBlankWord(std::string_view word) {
+  return word.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 std::string HiddenMask(std::string_view word) {
   return std::string(word.size(), kHidden);
 }

@@ -14,6 +14,9 @@ inline constexpr int kMaxMisses = 6;
 
 // A line of the word file as a secret word; a longer line is cut so every position fits the mask.
 std::string WordFromLine(std::string_view line);
+// True when the word has no character but blanks (spaces or tabs), or none at all: no word to
+// guess, since any key (or the space bar alone) would win it. The game never picks one.
+bool IsBlankWord(std::string_view word);
 // The mask of a word with every position still hidden.
 std::string HiddenMask(std::string_view word);
 // True when the key equals at least one character of the word, by character code.

@@ -1,9 +1,11 @@
 // Vjesalo: the hangman menu, its dialogs and the rounds.
 #include "games/hangman/hangman.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -131,11 +133,13 @@ void DrawFigurePart(int misses) {
   }
 }
 
+// The words of the word file's first 100 lines; a blank line is no word and is left out.
 std::vector<std::string> ReadWords() {
   con::TextFile file(hangman::kWordFile.Path());
   std::vector<std::string> words;
-  while (!file.Eof() && words.size() < hangman::kMaxWords) {
-    words.push_back(hangman::WordFromLine(file.ReadLine()));
+  for (std::size_t line = 0; !file.Eof() && line < hangman::kMaxWords; ++line) {
+    std::string word = hangman::WordFromLine(file.ReadLine());
+    if (!hangman::IsBlankWord(word)) words.push_back(std::move(word));
   }
   file.Close();
   return words;
@@ -208,7 +212,8 @@ bool PlayRound() {
   con::TextColor(15);
   const std::vector<std::string> words = ReadWords();
   if (words.empty()) {
-    // No word to pick: drawing a number from none would index past the list.
+    // No word to pick (no line, or blank lines only): drawing a number from none would index
+    // past the list.
     CloseGraph();
     ShowNoWords();
     return false;

@@ -26,6 +26,18 @@ TEST(WordFromLine, KeepsShortLinesWholeAndCutsLongOnesToTheMask) {
   }
 }
 
+TEST(IsBlankWord, NoCharacterButBlanks) {
+  struct Case {
+    std::string word;
+    bool blank;
+  } cases[] = {
+      {"", true},    {" ", true},     {"\t", true},          {"  \t ", true},
+      {"a", false},  {" a ", false},  {"morski pas", false}, {"*", false},
+      {"\r", false}, {"\x01", false}, {"\xff", false},       {std::string(20, ' '), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hangman::IsBlankWord(c.word), c.blank) << c.word;
+}
+
 TEST(Guess, HitRevealsEveryPositionOfThatCharacterOnly) {
   struct Case {
     std::string word, mask;

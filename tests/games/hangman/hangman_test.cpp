@@ -554,7 +554,6 @@ TEST_F(Hangman, WordFileEdgeWords) {
     int row;
     std::string text;
   } cases[] = {
-      {"\n", "x", 4, " Tocna rijec je:"},               // an empty word is won by the first key
       {"a*\n", "a*bcdefg", 2, From(29, " GAME OVER")},  // a '*' never looks guessed
       {"a*\n", "a*bcde", 3, "    Rijec: a *"},
       {"kuca", "kuca", 4, " Tocna rijec je: kuca"},  // no line end after the last line
@@ -568,6 +567,45 @@ TEST_F(Hangman, WordFileEdgeWords) {
     EXPECT_EQ(Play(), 100);
     EXPECT_EQ(test::Row(c.row), c.text);
     CloseGraph();
+  }
+}
+
+// A blank line (empty, or blanks only, also once cut to 20) is no word: the game never picks it,
+// whatever the clock, and a file of nothing else is as empty. The word lines around it count as
+// they stand, and the 100 lines read include the blank ones.
+TEST_F(Hangman, BlankLinesAreNoWords) {
+  std::string hundred;  // 99 blank lines of every kind, then a word
+  for (int i = 0; i < 33; ++i) hundred += "\n   \n \t \n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string word;  // empty: the file has no word
+  } cases[] = {
+      {"an empty line", "\n", ""},
+      {"blank lines of every kind", "\n \n\t\n   \r\n", ""},
+      {"twenty blanks before a word", std::string(20, ' ') + "kuca\n", ""},
+      {"a blank line at the end", "kuca\n\n", "kuca"},
+      {"blank lines around a word", "\n  \nkuca\n \n", "kuca"},
+      {"a word on the hundredth line", hundred + "pas\n", "pas"},
+      {"a word on the hundred-first line", hundred + "\npas\n", ""},
+  };
+  for (const Case& c : cases) {
+    Words(c.file);
+    for (std::uint64_t clock = 1; clock <= 20; ++clock) {
+      SCOPED_TRACE(std::string(c.name) + ", clock " + std::to_string(clock));
+      s = &con::InstallScript(80, 25);
+      s->clock_ms = clock * 7919;
+      std::string message;
+      s->on_wait = [&](int, const con::Window&) { message = test::Row(2); };
+      s->Line("2").Keys(c.word);
+      EXPECT_EQ(Play(), 100);
+      if (c.word.empty()) {
+        EXPECT_EQ(message, " Datoteka s rijecima je prazna.");
+      } else {
+        EXPECT_EQ(test::Row(4), " Tocna rijec je: " + c.word);
+      }
+      CloseGraph();
+    }
   }
 }
 
