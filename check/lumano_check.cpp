@@ -22,9 +22,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,16 +31,19 @@
 #include <utility>
 #include <vector>
 
+#include "check/folder_write.h"
 #include "check/output.h"
 #include "console/failure.h"
 #include "console/textfile.h"
 #include "games/games.h"
 #include "games/grid/level_check.h"
+#include "games/hangman/guess.h"
 #include "games/labyrinth/level_check.h"
 #include "games/manifest.h"
 #include "games/sokoban/board.h"
 #include "games/sokoban/level_check.h"
 #include "games/sokoban/prover.h"
+#include "games/sokoban/sokoban.h"
 #include "games/sokoban/solver.h"
 #include "games/sokoban/xsb.h"
 
@@ -144,21 +146,33 @@ class FileReport {
   int count_ = 0;
 };
 
-const char* ErrorName(int code) {
-  switch (code) {
-    case con::kFileNotFound:
+// What is wrong with a file that cannot be read, in the game's own words for the same fault (its
+// line before the runtime error report), so that the checker and the game never disagree.
+std::string FaultText(const con::RuntimeError& error) {
+  switch (error.fault) {
+    case con::FileFault::kMissing:
       return "the file is missing";
-    case con::kPathNotFound:
+    case con::FileFault::kNoFolder:
       return "the folder is missing";
-    case con::kAccessDenied:
-      return "it may not be read";
+    case con::FileFault::kDenied:
+      return "it may not be read (no permission)";
+    case con::FileFault::kFolder:
+      return "it is a folder, not a file";
+    case con::FileFault::kNotPlain:
+      return "it is not a plain file (a pipe, a device or a link to one)";
+    case con::FileFault::kTooManyOpen:
+      return "it cannot be opened: too many files are open";
     default:
-      return "it cannot be read";
+      return std::string("it cannot be read") +
+             (error.os_error != 0 ? " (" + std::string(std::strerror(error.os_error)) + ")" : "");
   }
 }
 
-std::string GameStops(int code) {
-  return " (the game would stop with runtime error " + std::to_string(code) + ")";
+// A problem's text with the runtime error the game would stop with: in brackets, or after a
+// semicolon when the text ends in brackets of its own.
+std::string GameStops(const std::string& what, int code) {
+  const std::string stop = "the game would stop with runtime error " + std::to_string(code);
+  return what + (!what.empty() && what.back() == ')' ? "; " + stop : " (" + stop + ")");
 }
 
 // "labirint/1.txt" as the games name it ("labirint\1.txt").
@@ -172,41 +186,44 @@ std::string DataPath(const std::string& file) {
 // A game folder reported missing once stands for all of its files.
 std::set<std::string> g_missing_folders;
 
+// Up to 64 KiB and one byte of an open file's text, as the games read it (up to a code 26): a
+// file that gives more is too large to check.
+void ReadBounded(con::TextFile& in, std::string& text) {
+  text.clear();
+  while (!in.Eof() && text.size() <= kMaxFileBytes) text += in.ReadChar();
+  in.Close();
+}
+
+const char* const kTooLarge = "larger than 64 KiB";
+
 // The file's text as the games read it (up to a code 26); false, with a problem, when it cannot
-// be opened or read. A missing folder is one problem for all the files in it.
+// be opened or read. A missing folder is one problem for all the files in it. A pipe or a device
+// in the file's place is refused before it is opened, as the game refuses it.
 bool ReadFile(FileReport& report, std::string& text) {
   const std::string& file = report.file();
   const std::string folder = file.substr(0, file.find('/'));
   if (g_missing_folders.count(folder) != 0) return false;
-  struct stat st;
-  if (stat(con::NativePath(DataPath(file)).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode)) {
-    report.Add(0, "not a plain file: the game could wait on it for ever");
-    return false;
-  }
   try {
     con::TextFile in(DataPath(file));
-    text.clear();
-    while (!in.Eof() && text.size() <= kMaxFileBytes) text += in.ReadChar();
-    in.Close();
+    ReadBounded(in, text);
   } catch (const con::RuntimeError& error) {
     struct stat folder_st;
     const bool folder_there = stat(folder.c_str(), &folder_st) == 0;
     if (error.code == con::kPathNotFound && !(folder_there && S_ISDIR(folder_st.st_mode))) {
       g_missing_folders.insert(folder);
       FileReport folder_report(folder);
-      folder_report.Add(0, std::string(folder_there ? "not a folder" : ErrorName(error.code)) +
-                               GameStops(error.code));
+      folder_report.Add(
+          0, GameStops(folder_there ? "not a folder" : "the folder is missing", error.code));
     } else if (error.code == con::kPathNotFound) {
       // The folder is there: a link that leads nowhere (a loop) or a name too long.
-      report.Add(0, "its path cannot be followed" + GameStops(error.code));
+      report.Add(0, GameStops("its path cannot be followed", error.code));
     } else {
-      report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
+      report.Add(0, GameStops(FaultText(error), error.code));
     }
     return false;
   }
   if (text.size() > kMaxFileBytes) {
-    report.Add(0, "larger than 64 KiB: not checked");
+    report.Add(0, std::string(kTooLarge) + ": not checked");
     return false;
   }
   return true;
@@ -321,10 +338,22 @@ void CheckWords(const std::string& file, int max_words, std::size_t max_length) 
   std::vector<std::string> rows;
   if (!ReadRows(report, rows, "puts three letters into the first word that nobody can type"))
     return;
-  if (rows.empty()) report.Add(0, "no words: there is nothing to guess");
+  int words = 0;
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(max_words); ++i) {
     const std::string& word = rows[i];
     int line = static_cast<int>(i + 1);
+    // The game leaves such a line out of the words it picks from.
+    if (hangman::IsBlankWord(word.substr(0, max_length))) {
+      report.Add(line, word.empty() ? "an empty line is no word: the game never picks it"
+                       : !hangman::IsBlankWord(word)
+                           ? "the first " + std::to_string(max_length) +
+                                 " characters, which the game keeps, are "
+                                 "blanks: it never picks the word"
+                           : "a line of blanks is no word: the game never "
+                             "picks it");
+      continue;
+    }
+    ++words;
     if (word.size() > max_length)
       report.Add(line, "word of " + std::to_string(word.size()) + " characters; at most " +
                            std::to_string(max_length));
@@ -333,9 +362,18 @@ void CheckWords(const std::string& file, int max_words, std::size_t max_length) 
     const std::string why = Untypable(word.substr(0, max_length));
     if (!why.empty()) report.Add(line, why + ": the word cannot be guessed");
   }
+  if (words == 0) report.Add(0, "no words: there is nothing to guess");
   if (static_cast<int>(rows.size()) > max_words)
     report.Add(max_words + 1, std::to_string(rows.size()) + " lines; only the first " +
                                   std::to_string(max_words) + " are words");
+}
+
+// A character of a file as a report line may show it: in quotes when it is printable ASCII,
+// else by its code, so that no byte of a file reaches the terminal as a control.
+std::string Shown(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  if (code >= 32 && code < 127) return "\"" + std::string(1, ch) + "\"";
+  return "character code " + std::to_string(code);
 }
 
 const char* const kMarkInLevel = "the game reads as three unknown characters in row 1";
@@ -347,10 +385,8 @@ void CheckLabyrinthStatusLine(FileReport& report, const std::vector<std::string>
   const std::string line = " Level: " + std::to_string(level) + "   Health: 100";
   for (std::size_t c = 0; c < rows.front().size() && c < line.size(); ++c) {
     if (rows.front()[c] == ' ') continue;
-    report.Add(1, grid::Place(1, static_cast<int>(c + 1)) + ": \"" +
-                      std::string(1, rows.front()[c]) +
-                      "\" under the status line, which covers "
-                      "columns 1 to " +
+    report.Add(1, grid::Place(1, static_cast<int>(c + 1)) + ": " + Shown(rows.front()[c]) +
+                      " under the status line, which covers columns 1 to " +
                       std::to_string(line.size()) + "; keep the first row blank");
     return;
   }
@@ -509,7 +545,7 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   try {
     sokoban::ReadLevel(board, level);
   } catch (const con::RuntimeError& error) {
-    report.Add(0, std::string(ErrorName(error.code)) + GameStops(error.code));
+    report.Add(0, GameStops(FaultText(error), error.code));
     return;
   }
   g_proofs.Add(report.file(), board, solve_seconds);
@@ -569,74 +605,86 @@ int Help() {
   return 0;
 }
 
-// The whole of a file, false when it cannot be read.
-bool Slurp(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A wrong file or folder named for the XSB tools: one line on standard error, status 2.
+int ToolError(const std::string& line) {
+  std::fprintf(stderr, "lumano-check: %s\n", line.c_str());
+  return 2;
+}
+
+// A file named on the command line, read as a data file is read: a plain file (a pipe or a
+// device is refused before it is opened, and it is opened without blocking) of at most 64 KiB, up
+// to a code 26. Empty when read; else what is wrong, after the file's name.
+std::string ReadNamedFile(const std::string& path, std::string& text) {
+  try {
+    con::TextFile in(con::kNativePath, path);
+    ReadBounded(in, text);
+  } catch (const con::RuntimeError& error) {
+    return path + ": " + FaultText(error);
+  }
+  if (text.size() > kMaxFileBytes) return path + ": " + kTooLarge + ": not read";
+  return "";
+}
+
+// A title as a line of ours shows it: a control byte of a hostile file never reaches the
+// terminal.
+std::string Printable(std::string text) {
+  for (char& ch : text)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+  return text;
 }
 
 // --from-xsb: each level of an XSB or SOK file becomes DIR/lvlN.txt in the game's characters,
-// numbered from 1; nothing is written when one of those files is there already.
+// numbered from 1, all of them or none: nothing is written when the file holds more levels than
+// the game has, when one of those files (or a link of that name) is there already, or when a
+// write fails.
 int FromXsb(const std::string& file, const std::string& dir) {
   std::string text;
-  if (!Slurp(file, text)) {
-    std::printf("%s: cannot be read\n", file.c_str());
-    return 1;
-  }
+  if (std::string error = ReadNamedFile(file, text); !error.empty()) return ToolError(error);
   const std::vector<sokoban::xsb::XsbLevel> levels = sokoban::xsb::Read(text);
-  if (levels.empty()) {
-    std::printf("%s: no level in the XSB format (rows of \"#\", \"$\", \".\", \"@\" ...)\n",
-                file.c_str());
-    return 1;
-  }
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0777) != 0) {
-    std::printf("%s: the folder cannot be made\n", dir.c_str());
-    return 1;
-  }
-  auto path = [&](std::size_t k) { return dir + "/lvl" + std::to_string(k + 1) + ".txt"; };
-  for (std::size_t k = 0; k < levels.size(); ++k)
-    if (stat(path(k).c_str(), &st) == 0) {
-      std::printf("%s: there already; nothing written\n", path(k).c_str());
-      return 1;
-    }
+  if (levels.empty())
+    return ToolError(file +
+                     ": no level in the XSB format (rows of \"#\", \"$\", \".\", \"@\" ...)");
+  const std::size_t room = static_cast<std::size_t>(sokoban::kLevelFiles.last);
+  if (levels.size() > room)
+    return ToolError(file + ": " + Count(levels.size(), "level", "levels") + "; the game has " +
+                     std::to_string(room) + ": nothing written");
+  std::vector<tools::NewFile> files;
+  std::vector<std::string> lines;
   for (std::size_t k = 0; k < levels.size(); ++k) {
     const std::vector<std::string> rows = sokoban::xsb::ToLumano(levels[k].rows);
-    std::ofstream out(path(k), std::ios::binary);
-    for (const std::string& row : rows) out << row << '\n';
-    out.close();
-    if (!out) {
-      std::printf("%s: cannot be written\n", path(k).c_str());
-      return 1;
-    }
-    const std::size_t cols = rows.front().size(), lines = rows.size();
-    std::string note = std::to_string(cols) + " x " + std::to_string(lines);
+    tools::NewFile out{"lvl" + std::to_string(k + 1) + ".txt", ""};
+    for (const std::string& row : rows) out.text += row + "\n";
+    const std::size_t cols = rows.front().size(), height = rows.size();
+    std::string note = std::to_string(cols) + " x " + std::to_string(height);
     if (cols > static_cast<std::size_t>(grid::kMaxLevelCols) ||
-        lines > static_cast<std::size_t>(grid::kMaxLevelRows))
+        height > static_cast<std::size_t>(grid::kMaxLevelRows))
       note += ", larger than the game's 79 x 23";
-    std::printf("%s: %s(%s)\n", path(k).c_str(),
-                levels[k].title.empty() ? "" : (levels[k].title + " ").c_str(), note.c_str());
+    const std::string title = Printable(levels[k].title);
+    lines.push_back(dir + "/" + out.name + ": " + (title.empty() ? "" : title + " ") + "(" + note +
+                    ")");
+    files.push_back(std::move(out));
   }
+  if (std::string error = tools::WriteAllOrNothing(dir, files); !error.empty())
+    return ToolError(error);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   std::printf("%s written in %s\n", Count(levels.size(), "level", "levels").c_str(), dir.c_str());
   return 0;
 }
 
 // --to-xsb: level files in the game's characters, written in XSB to standard output, each with
-// its file's name as its title.
+// its file's name as its title. A file that cannot be read is one line on standard error, and
+// the others are still written.
 int ToXsb(const std::vector<std::string>& files) {
   int status = 0;
   for (const std::string& file : files) {
     std::string text;
-    if (!Slurp(file, text)) {
-      std::fprintf(stderr, "lumano-check: %s cannot be read\n", file.c_str());
-      status = 1;
+    if (std::string error = ReadNamedFile(file, text); !error.empty()) {
+      status = ToolError(error);
       continue;
     }
     for (const std::string& row : sokoban::xsb::ToXsb(grid::SplitRows(text)))
       std::printf("%s\n", row.c_str());
-    std::printf("Title: %s\n\n", file.c_str());
+    std::printf("Title: %s\n\n", Printable(file).c_str());
   }
   return status;
 }

@@ -61,7 +61,7 @@ def broken_files(check, data, tmp):
     lab = os.path.join(d, "labirint")
     shutil.rmtree(os.path.join(d, "sokoban"))  # 26 files, one line
     os.remove(os.path.join(d, "Krizickruzic", "pravila.txt"))
-    os.mkfifo(os.path.join(d, "Krizickruzic", "pravila.txt"))  # opening it would wait for ever
+    os.mkfifo(os.path.join(d, "Krizickruzic", "pravila.txt"))  # the game refuses it unopened
     write(os.path.join(d, "vjesalo", "Pravila.txt"),
           "Pravila\n\n" + "r" * 300 + "\n" + "line\n" * 22)
     write(os.path.join(d, "vjesalo", "rijeci.txt"), "kuca\n" + "a" * 25 + "\nzv*ijezda\n" + "rijec\n" * 98)
@@ -88,7 +88,8 @@ def broken_files(check, data, tmp):
     unknown = ["labirint/lvl5.txt:1: row 1 column %d: unknown character code %d" % (c, 127 + c)
                for c in range(1, 21)]
     want = [
-        "Krizickruzic/pravila.txt: not a plain file: the game could wait on it for ever",
+        "Krizickruzic/pravila.txt: it is not a plain file (a pipe, a device or a link to one); "
+        "the game would stop with runtime error 5",
         "vjesalo/Pravila.txt:3: line of 300 characters wraps; at most 79, and only the first 255 "
         "show",
         "vjesalo/Pravila.txt:25: 25 lines; the screen shows 24 before it scrolls",
@@ -114,7 +115,8 @@ def broken_files(check, data, tmp):
         "labirint/lvl10.txt: its path cannot be followed (the game would stop with runtime "
         "error 3)",
         "labirint/1attack.txt: the file is missing (the game would stop with runtime error 2)",
-        "labirint/4attack.txt: it may not be read (the game would stop with runtime error 5)",
+        "labirint/4attack.txt: it is a folder, not a file (the game would stop with runtime error "
+        "5)",
         "labirint/5.txt:11: 12 lines; a picture must end above row 11, where the battle writes",
         "labirint/6.txt:1: line of 80 characters wraps; at most 79",
         "labirint/7attack.txt: no attack names",
@@ -378,9 +380,10 @@ def xsb(check, data, tmp):
     with open(os.path.join(levels, "lvl2.txt")) as f:
         expect(f.read() == "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n",
                "--from-xsb: level 2 as written")
-    code, out, _ = run(check, "--from-xsb", sok, levels, timeout=30)
-    expect(code == 1 and out == levels + "/lvl1.txt: there already; nothing written\n",
-           "--from-xsb over a level: status %d, %r" % (code, out))
+    code, out, err = run(check, "--from-xsb", sok, levels, timeout=30)
+    expect(code == 2 and out == "" and
+           err == "lumano-check: " + levels + "/lvl1.txt: there already; nothing written\n",
+           "--from-xsb over a level: status %d, %r, %r" % (code, out, err))
     for n in (1, 2):
         shutil.copy(os.path.join(levels, "lvl%d.txt" % n), os.path.join(d, "sokoban",
                                                                          "lvl%d.txt" % n))
