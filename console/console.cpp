@@ -224,7 +224,10 @@ bool TryReadInt(std::int32_t& value, Where where) {
   }
   std::size_t start = s.pos;
   while (s.pos < s.line.size() && !blank(s.line[s.pos])) ++s.pos;
-  std::string_view word(s.line.data() + start, s.pos - start);
+  return ParseInt(std::string_view(s.line.data() + start, s.pos - start), value);
+}
+
+bool ParseInt(std::string_view word, std::int32_t& value) {
   // from_chars takes a '-' but no '+'; drop a leading '+' only when a digit follows, so that a
   // second sign ("+-5") is no number either.
   if (word.size() > 1 && word[0] == '+' && word[1] >= '0' && word[1] <= '9') word.remove_prefix(1);

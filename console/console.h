@@ -61,6 +61,9 @@ std::int32_t ReadInt(Where where = Where::current());
 // The same word read as ReadInt reads it, but a word that is no number is taken and gives false,
 // for a prompt that asks again rather than end the program.
 bool TryReadInt(std::int32_t& value, Where where = Where::current());
+// Whether `word` (no blanks around it) is such a number, and which: at most one sign, right
+// before the digits, in the 32-bit range.
+bool ParseInt(std::string_view word, std::int32_t& value);
 // Drops the rest of the current line, reading one if none is pending.
 void ReadLn(Where where = Where::current());
 // The common answer read: the first character of a fresh line, the rest dropped (13 if empty).

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "console/console.h"
+
 namespace tictactoe {
 
 namespace {
@@ -33,6 +35,14 @@ Point NumberPosition(int cell) {
 
 Point SignPosition(int cell) {
   return {460 + 100 * Column(cell), 140 + 100 * Row(cell)};
+}
+
+Entry ReadEntry(std::string_view line, std::int32_t& number) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t start = line.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return Entry::kEmpty;
+  const std::string_view word = line.substr(start, line.find_first_of(kBlanks, start) - start);
+  return con::ParseInt(word, number) ? Entry::kNumber : Entry::kNoNumber;
 }
 
 }  // namespace tictactoe

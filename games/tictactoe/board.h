@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tictactoe {
 
@@ -24,5 +25,10 @@ struct Point {
 Point NumberPosition(int cell);
 // Top-left corner of a player's sign in the cell.
 Point SignPosition(int cell);
+
+// What a line typed at a cell prompt holds: nothing but blanks; a whole number as its first word
+// (`number`; the rest of the line is dropped); or a first word that is no whole number.
+enum class Entry { kEmpty, kNumber, kNoNumber };
+Entry ReadEntry(std::string_view line, std::int32_t& number);
 
 }  // namespace tictactoe

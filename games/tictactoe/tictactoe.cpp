@@ -25,6 +25,24 @@ struct Player {
   bool won = false;
 };
 
+// Reads the player's line at the prompt, where the cursor stands after it, and tells whether it
+// is a whole number (`cell`). An empty line (Enter alone, or blanks) is asked for again at the
+// same place: the cursor goes back after the prompt, which is still there, so that no number of
+// them moves or blanks the screen. Only the Enter of a prompt on the last row scrolls the window
+// once, as every line end there does; the prompt is then a row higher.
+bool ReadCell(std::int32_t& cell) {
+  for (;;) {
+    const int x = con::WhereX(), y = con::WhereY();
+    const std::string line = con::ReadText();
+    con::ReadLn();
+    const tictactoe::Entry entry = tictactoe::ReadEntry(line, cell);
+    if (entry != tictactoe::Entry::kEmpty) return entry == tictactoe::Entry::kNumber;
+    // The echo never scrolls; its line end scrolled when it came on the last row.
+    const int echo_end = y + (x - 1 + static_cast<int>(line.size())) / con::Cols();
+    con::GotoXY(x, echo_end == con::Rows() ? y - 1 : y);
+  }
+}
+
 // One turn: asks until the player names a free cell 1-9, then draws the sign there.
 void Turn(Player& mover, const Player& other, int& moves) {
   for (;;) {
@@ -34,9 +52,7 @@ void Turn(Player& mover, const Player& other, int& moves) {
     // A typo (a letter, "5x", a number past 32 bits) is asked again as a number out of range is,
     // rather than end the program and lose the match.
     std::int32_t cell = 0;
-    bool number = con::TryReadInt(cell);
-    con::ReadLn();
-    if (!number || cell < 1 || cell > 9) continue;
+    if (!ReadCell(cell) || cell < 1 || cell > 9) continue;
     if ((mover.cells | other.cells) & tictactoe::Bit(cell)) {
       con::TextColor(15);
       con::WriteLn();

@@ -60,4 +60,35 @@ TEST(BoardPositions, NumbersAndSignsAtTheirCells) {
   }
 }
 
+TEST(ReadEntry, EmptyNumberOrNone) {
+  using tictactoe::Entry;
+  struct Case {
+    const char* line;
+    Entry entry;
+    std::int32_t number;  // when a number
+  } cases[] = {
+      {"", Entry::kEmpty, 0},
+      {"   ", Entry::kEmpty, 0},
+      {" \t ", Entry::kEmpty, 0},
+      {"5", Entry::kNumber, 5},
+      {"  5  ", Entry::kNumber, 5},
+      {"\t7", Entry::kNumber, 7},
+      {"5 7", Entry::kNumber, 5},
+      {"+3", Entry::kNumber, 3},
+      {"-4", Entry::kNumber, -4},
+      {"12", Entry::kNumber, 12},
+      {"2147483647", Entry::kNumber, 2147483647},
+      {"x 5", Entry::kNoNumber, 0},
+      {"5x", Entry::kNoNumber, 0},
+      {"+-5", Entry::kNoNumber, 0},
+      {"2147483648", Entry::kNoNumber, 0},
+      {"-", Entry::kNoNumber, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t number = 0;
+    EXPECT_EQ(tictactoe::ReadEntry(c.line, number), c.entry) << '"' << c.line << '"';
+    EXPECT_EQ(number, c.entry == Entry::kNumber ? c.number : 0) << c.line;
+  }
+}
+
 }  // namespace

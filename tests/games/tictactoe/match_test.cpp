@@ -281,6 +281,67 @@ TEST_F(Match, TheNumberSkipsBlanksAndEmptyLinesAndDropsTheRestOfItsLine) {
   ASSERT_EQ(Play({"   1", "", "", "  4  ", "2 3", "5", "3"}), 0);
   EXPECT_EQ(BoardFaults(board, Alternate({1, 4, 2, 5, 3}), kSeed), "");
   EXPECT_EQ(RowAtEnd(4), Field(" Prvi igrac: ", 42) + "   1");
+  EXPECT_EQ(RowAtEnd(6), Field(" Drugi igrac: ", 43) + "  4");  // typed over the empty lines' place
+}
+
+// Thirty empty lines (Enter alone, or blanks) at a cell prompt: each asks the same player again
+// where the prompt was, the cursor back after it, the screen as it was. Where the prompt stands on
+// the last row, the first Enter scrolls the window once, as any line end there does, and the
+// prompt goes on a row higher; no further one moves anything.
+TEST_F(Match, EmptyLinesAskAgainWhereThePromptWas) {
+  struct Case {
+    const char* name;
+    int refusals;       // numbers out of range typed first, two rows each
+    std::string empty;  // the empty line typed thirty times
+    int prompt_row;     // where player 1's prompt is asked again
+  } cases[] = {
+      {"Enter alone", 0, "", 4},
+      {"blanks", 0, "   ", 4},
+      {"a row of blanks", 0, std::string(100, ' '), 4},
+      {"Enter on the last row", 21, "", 24},
+      {"blanks on the last row", 21, "  ", 24},
+  };
+  const std::string p1 = Field(" Prvi igrac:", 41);  // as a row shows it, blanks after it dropped
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script(25);
+    board = {};
+    std::vector<std::string> lines(static_cast<std::size_t>(c.refusals), "0");
+    lines.insert(lines.end(), 30, c.empty);
+    const std::vector<std::string> moves = Lines({1, 4, 2, 5, 3});
+    lines.insert(lines.end(), moves.begin(), moves.end() - 1);
+    // The screen and the cursor at the first key of each empty line after the first, and at
+    // the first key of the number that follows them.
+    std::vector<std::string> screens;
+    std::size_t line_keys = 0;
+    for (int i = 0; i < c.refusals; ++i) line_keys += 2;
+    const std::size_t first = line_keys + c.empty.size() + 1;
+    const std::size_t last = line_keys + 30 * (c.empty.size() + 1);
+    for (const std::string& line : lines) s->Line(line);
+    s->Line(moves.back()).Line("");  // the winning move, and Enter after the verdict
+    const std::size_t total = s->KeysLeft();
+    s->on_key = [&](const con::Window& w) {
+      const std::size_t at = total - s->KeysLeft();
+      if (at >= first && at <= last && (at - line_keys) % (c.empty.size() + 1) == 0) {
+        std::string shot;
+        for (int y = 1; y <= w.Rows(); ++y) shot += w.Row(y) + "\n";
+        screens.push_back(shot + std::to_string(w.X()) + "," + std::to_string(w.Y()));
+      }
+      if (at + 1 == total) board = Capture();  // at the verdict
+    };
+    ASSERT_EQ(test::Run([&] { POZICIJA_ZNAKA_U_POLJU(A, B); }), 0);
+    ASSERT_EQ(screens.size(), 30u);
+    for (std::size_t i = 1; i < screens.size(); ++i)
+      EXPECT_EQ(screens[i], screens[0]) << "the screen at empty line " << i + 2;
+    EXPECT_NE(screens[0].find(p1 + "\n"), std::string::npos) << screens[0];
+    EXPECT_EQ(screens[0].substr(screens[0].rfind('\n') + 1), "43," + std::to_string(c.prompt_row));
+    if (c.refusals == 0) {
+      EXPECT_EQ(screens[0].substr(0, screens[0].find(p1)),
+                "\n" + Field(" Unosite pozicije od 1 do 9", 49) + "\n\n")
+          << "the heading stays";
+    }
+    EXPECT_EQ(BoardFaults(board, Alternate({1, 4, 2, 5, 3}), kSeed), "");
+  }
 }
 
 TEST_F(Match, ALineThatIsNoWholeNumberIsAskedAgainAsANumberOutOfRange) {
