@@ -1,14 +1,11 @@
 // Fuzz targets for the data files: one of the files the games read is replaced by random bytes,
 // then the game is played through the scripted console so its own loader and display of that
 // file run. Built once per kind of file (LUMANO_FUZZ_FILES picks it); the first byte of an input
-// picks the file among that kind, the rest is its content. Runs in a private copy of the data.
-#include <stdlib.h>
-#include <unistd.h>
-
+// picks the file among that kind, the rest is its content. Runs in a private copy of the data,
+// removed when the target ends (tests/fuzz/work_folder.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,8 +21,7 @@
 #include "games/sokoban/sokoban.h"
 #include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
-
-namespace fs = std::filesystem;
+#include "tests/fuzz/work_folder.h"
 
 namespace {
 
@@ -70,6 +66,7 @@ struct Target {
 };
 
 std::vector<Target> g_targets;
+const fuzz::WorkFolder* g_folder = nullptr;
 // A clock value whose first draws give a battle with monster N.
 std::uint64_t g_battle_clock[labyrinth::kMonsters + 1];
 
@@ -103,13 +100,12 @@ void Spill(const std::string& path, const std::uint8_t* bytes, std::size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::AbsoluteArtifactPaths(argc, argv);
   graph::UseWindow(false);
   const char* shipped = std::getenv("LUMANO_DATA_DIR");
-  char dir[] = "/tmp/lumano-files-fuzz-XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
-  fs::copy(shipped ? shipped : LUMANO_DATA_DIR, dir, fs::copy_options::recursive);
-  if (chdir(dir) != 0) std::abort();
+  g_folder = new fuzz::WorkFolder(shipped ? shipped : LUMANO_DATA_DIR, /*copy=*/true);
+  fuzz::Inside inside(*g_folder);
   FindBattleClocks();
   for (const games::Game& game : games::kGames) {
     games::ForEachFile(game.manifest, [](const games::DataFiles& files, int number) {
@@ -130,6 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
+  fuzz::Inside inside(*g_folder);
   const Target& target = g_targets[bytes[0] % g_targets.size()];
   Spill(target.path, bytes + 1, size - 1);
   con::ScriptBackend& script = con::InstallScript(80, 25);

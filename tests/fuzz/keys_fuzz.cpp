@@ -4,8 +4,6 @@
 // One routine takes the bytes as a terminal sends them instead (escape sequences, UTF-8, the
 // background answer, in reads of a size the first byte picks): they go through the key decoder,
 // which must take them the same way however they are split, and its keys go to the launcher.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +21,12 @@
 #include "graphics/graph.h"
 #include "launcher/launcher.h"
 #include "tests/console/hear.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  graph::UseWindow(false);
-  const char* data = std::getenv("LUMANO_DATA_DIR");
-  if (chdir(data ? data : LUMANO_DATA_DIR) != 0) std::abort();
-  return 0;
-}
+#include "tests/fuzz/work_folder.h"
 
 namespace {
+
+// The shipped data, entered for each input (tests/fuzz/work_folder.h).
+const fuzz::WorkFolder* g_folder = nullptr;
 
 using hear::Hear;
 using hear::Heard;
@@ -58,8 +53,17 @@ void FeedTerminalBytes(con::ScriptBackend& script, std::string_view stream, std:
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::AbsoluteArtifactPaths(argc, argv);
+  graph::UseWindow(false);
+  const char* data = std::getenv("LUMANO_DATA_DIR");
+  g_folder = new fuzz::WorkFolder(data ? data : LUMANO_DATA_DIR, /*copy=*/false);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
+  fuzz::Inside inside(*g_folder);
   con::ScriptBackend& script = con::InstallScript(80, 25);
   script.clock_ms = bytes[0];
   const std::size_t routine = bytes[0] % kRoutines;
