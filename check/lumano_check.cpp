@@ -600,7 +600,8 @@ int Help() {
       "  --to-xsb LEVEL...  print level files in XSB\n"
       "  --help             show this and exit\n"
       "  --version          show the version and exit\n\n"
-      "Exit status: 0 all well, 1 problems found, 2 a wrong command line.\n",
+      "Exit status: 0 all well, 1 problems found, 2 a wrong command line, or a file or\n"
+      "folder that --from-xsb or --to-xsb cannot use (one line on standard error says why).\n",
       kUsage, LUMANO_INSTALLED_DATA);
   return 0;
 }

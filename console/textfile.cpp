@@ -163,8 +163,15 @@ char TextFile::ReadChar(Where where) {
 
 std::string TextFile::ReadText(Where where) {
   Site site(where);
-  constexpr std::size_t kMaxText = 255;
   std::string text;
+  ReadText(text);
+  return text;
+}
+
+void TextFile::ReadText(std::string& text, Where where) {
+  Site site(where);
+  constexpr std::size_t kMaxText = 255;
+  text.clear();
   while (text.size() < kMaxText && (pos_ < size_ || Fill())) {
     const std::size_t room = std::min(size_ - pos_, kMaxText - text.size());
     const std::size_t length = LineLength(buffer_.get() + pos_, room);
@@ -172,7 +179,6 @@ std::string TextFile::ReadText(Where where) {
     pos_ += length;
     if (length < room) break;  // at the line end
   }
-  return text;
 }
 
 void TextFile::ReadLn(Where where) {

@@ -44,6 +44,8 @@ class TextFile {
   char ReadChar(Where where = Where::current());
   // Up to 255 characters, stopping before the line end.
   std::string ReadText(Where where = Where::current());
+  // The same into `text`, whose room is kept for the next line: for a reader of many lines.
+  void ReadText(std::string& text, Where where = Where::current());
   // Skips past the next line end: 13 10, 10 or 13.
   void ReadLn(Where where = Where::current());
   // A whole line: ReadText then ReadLn, so a longer line is cut at 255 characters.

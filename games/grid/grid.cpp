@@ -35,8 +35,9 @@ LevelSize ReadLevel(std::string_view path, Grid& grid, void (*row_read)(std::str
   con::Site site(where);
   con::TextFile file(path);
   LevelSize size;
+  std::string row;
   while (!file.Eof() && size.height < kGridSize) {
-    std::string row = file.ReadText();
+    file.ReadText(row);
     if (row.size() > static_cast<std::size_t>(kGridSize)) row.resize(kGridSize);
     grid.SetRow(++size.height, row);
     size.width = static_cast<int>(row.size());

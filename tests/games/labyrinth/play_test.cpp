@@ -2,6 +2,9 @@
 // help, restart, quit, the cheat words' effects, victory, and levels that break the rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -434,6 +437,36 @@ TEST(ShippedLevels, EachLoadsAndDrawsAsItsFile) {
     EXPECT_EQ(rows[0], status + (under.size() > status.size() ? under.substr(status.size()) : ""));
     for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r], Shown(file[r]));
   }
+}
+
+// The README says how many characters the cheat prompt takes on level 10, whose message line is
+// the lowest of the shipped levels': the figure is the program's. Typing stops before the last
+// column of the next to last row, so the count is what the line input took of 300 typed keys.
+TEST(ShippedLevels, TheReadmeGivesLevelTensCheatPromptItsLength) {
+  std::ifstream readme(std::string(LUMANO_SOURCE_DIR) + "/README.md");
+  std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(
+      text, said, std::regex("on Labirint's level 10 the cheat prompt\\s+takes (\\d+) characters")))
+      << "the README's figure";
+  labtest::WorkingDir in_data(LUMANO_DATA_DIR);
+  con::ScriptBackend& s = con::InstallScript(80, 25);
+  Player player(s);
+  player.Keys("x");
+  for (int level = 1; level < 10; ++level) player.Keys("c").Line("zup");
+  player.Keys("c").Keys(std::string(300, 'a'));
+  player.Line("").Keys("q");
+  long taken = -1;
+  player.watch = [&](const con::Window& w) {
+    if (s.KeysLeft() != 2) return;  // the Enter after the 300 is next, "q" after it
+    taken = 0;
+    for (int y = 1; y <= w.Rows(); ++y) {
+      const std::string row = w.Row(y);
+      if (row.find_first_not_of('a') == std::string::npos) taken += static_cast<long>(row.size());
+    }
+  };
+  EXPECT_EQ(test::Run([] { LABIRINT(); }), 0);
+  EXPECT_EQ(std::to_string(taken), said[1].str());
 }
 
 }  // namespace
