@@ -61,7 +61,7 @@ def game_says(lumano, data, name, what):
             s.type("x")
         else:
             s.send_line(last)
-        status = s.wait_exit(timeout=30)
+        status = s.wait_exit()
         lines = s.text().splitlines()
         at = next((i for i, line in enumerate(lines) if line.startswith("Runtime error")), None)
         check(at is not None, "%s: no report:\n%s" % (what, s.text()))

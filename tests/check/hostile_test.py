@@ -14,13 +14,15 @@ import sys
 import tempfile
 import threading
 
+from xdesktop import PATIENCE
+
 failures = []
 
 # Far above what the tool needs (a few MB; more under AddressSanitizer), far below what reading
 # /dev/zero or a 50 MB file whole takes.
 MOST_MB = 256
-# A hang guard only: each run ends in well under a second.
-LIMIT_S = 60
+# A hang guard only, as patient as every wait of the tests: each run ends in well under a second.
+LIMIT_S = max(60, PATIENCE)
 
 
 def expect(condition, what):

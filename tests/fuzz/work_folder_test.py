@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xdesktop import PATIENCE  # noqa: E402
+
 failures = []
 RUNS = 300  # inputs per target: the work is bounded by these, not by a time
 
@@ -22,8 +25,9 @@ def expect(condition, what):
         failures.append(what)
 
 
-def wait_until(predicate, what, limit=60):
-    """Waits for `predicate` with a generous limit; False, with a failure naming `what`."""
+def wait_until(predicate, what):
+    """Waits for `predicate` with the tests' patience; False, with a failure naming `what`."""
+    limit = max(60, PATIENCE)
     deadline = time.time() + limit
     while not predicate():
         if time.time() > deadline:
@@ -63,7 +67,7 @@ def one_target(target, corpus_dir, work):
         def started():
             log.seek(0)
             return "INITED" in log.read() or proc.poll() is not None
-        if wait_until(started, "%s: its start" % name, limit=120):
+        if wait_until(started, "%s: its start" % name):
             proc.send_signal(signal.SIGKILL)
     finally:
         if proc.poll() is None:
