@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -444,11 +442,14 @@ TEST(ShippedLevels, EachLoadsAndDrawsAsItsFile) {
 // column of the next to last row, so the count is what the line input took of 300 typed keys.
 TEST(ShippedLevels, TheReadmeGivesLevelTensCheatPromptItsLength) {
   std::ifstream readme(std::string(LUMANO_SOURCE_DIR) + "/README.md");
-  std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
-  std::smatch said;
-  ASSERT_TRUE(std::regex_search(
-      text, said, std::regex("on Labirint's level 10 the cheat prompt\\s+takes (\\d+) characters")))
-      << "the README's figure";
+  // Its words with every run of blanks and line ends as one blank, wherever the lines wrap.
+  std::string text;
+  for (std::string word; readme >> word;) text += word + " ";
+  const std::string kSaid = "on Labirint's level 10 the cheat prompt takes ";
+  const std::size_t at = text.find(kSaid);
+  ASSERT_NE(at, std::string::npos) << "the README's figure";
+  const std::size_t from = at + kSaid.size();
+  const std::string said = text.substr(from, text.find(' ', from) - from);
   labtest::WorkingDir in_data(LUMANO_DATA_DIR);
   con::ScriptBackend& s = con::InstallScript(80, 25);
   Player player(s);
@@ -466,7 +467,7 @@ TEST(ShippedLevels, TheReadmeGivesLevelTensCheatPromptItsLength) {
     }
   };
   EXPECT_EQ(test::Run([] { LABIRINT(); }), 0);
-  EXPECT_EQ(std::to_string(taken), said[1].str());
+  EXPECT_EQ(std::to_string(taken), said);
 }
 
 }  // namespace
