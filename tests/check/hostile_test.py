@@ -35,10 +35,17 @@ def sanitized(tool):
         return b"__asan_init" in f.read()
 
 
-def run(args, env=None, address_limit=True):
+# Whether the address space may be capped: not under AddressSanitizer (main decides).
+ADDRESS_LIMIT = [True]
+
+
+def run(args, env=None, address_limit=None):
     """Runs a tool: (status, stdout, stderr, peak resident MB). Outside AddressSanitizer, whose
     shadow memory needs the address space, the address space is capped at 1 GB too, so that a
     tool gone wrong cannot take the machine's memory."""
+    if address_limit is None:
+        address_limit = ADDRESS_LIMIT[0]
+
     def limit():
         if address_limit:
             resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
@@ -103,14 +110,13 @@ def bad_input(check, tmp):
         (in_d("words.xsb"), "no level in the XSB format (rows of \"#\", \"$\", \".\", \"@\" ...)",
          True),
     ]
-    address_limit = not sanitized(check)
     for path, says, from_only in cases:
         runs = [["--from-xsb", path, os.path.join(d, "levels")]]
         if not from_only:
             runs.append(["--to-xsb", path])
         for args in runs:
             before = listing(tmp)
-            code, out, err, mb = run([check] + args, address_limit=address_limit)
+            code, out, err, mb = run([check] + args)
             what = " ".join(args[:2])
             expect(code == 2 and out == "" and err == "lumano-check: %s: %s\n" % (path, says),
                    "%s: status %d, %r, %r" % (what, code, out, err))
@@ -210,9 +216,9 @@ def targets(check, tmp):
         expect(f.read() == "mine\n", "--from-xsb wrote through a link to a file outside")
     expect(not os.path.lexists(os.path.join(d, "nowhere.txt")),
            "--from-xsb wrote through a link that led nowhere")
-    with open(os.path.join(d, "case-new", "lvl2.txt")) as f:
-        expect(f.read() == "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n",
-               "--from-xsb: level 2 as written")
+    level2 = os.path.join(d, "case-new", "lvl2.txt")
+    expect(os.path.exists(level2) and open(level2).read() ==
+           "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n", "--from-xsb: level 2 as written")
 
 
 def full_disk(check, tmp, write_fails):
@@ -288,6 +294,7 @@ def blank_words(check, data, tmp):
 
 def main():
     check, data, write_fails = sys.argv[1:4]
+    ADDRESS_LIMIT[0] = not sanitized(check)
     tmp = tempfile.mkdtemp(prefix="lumano-hostile-")
     try:
         bad_input(check, tmp)
