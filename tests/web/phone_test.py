@@ -343,7 +343,8 @@ def case_screen_reader(site, source):
 
 def case_serve(site, source):
     """scripts/web --serve's server: the brotli or gzip copy to a browser that takes it, the file
-    itself to one that does not, the program's type, long lifetimes for versioned addresses."""
+    itself to one that does not, the program's type, long lifetimes for this build's addresses
+    (the server's other answers: serve_test.py)."""
     serve = subprocess.Popen([sys.executable, os.path.join(source, "web", "serve.py"), site, "0"],
                              stdout=subprocess.PIPE, text=True)
     try:
@@ -360,10 +361,12 @@ def case_serve(site, source):
             with open(os.path.join(site, name), "rb") as f:
                 return f.read()
 
+        with open(os.path.join(site, "sw.js")) as f:
+            version = f.read().split("const VERSION = '")[1].split("'")[0]
         for path, name, coding, kind, lasting in [
                 ("", "index.html", "gzip, deflate, br", "text/html", False),
-                ("lumano.wasm?v=1", "lumano.wasm", "gzip", "application/wasm", True),
-                ("xterm.mjs?v=1", "xterm.mjs", None, "text/javascript", True)]:
+                (f"lumano.wasm?v={version}", "lumano.wasm", "gzip", "application/wasm", True),
+                (f"xterm.mjs?v={version}", "xterm.mjs", None, "text/javascript", True)]:
             headers, body = get(path, coding)
             sent = headers.get("Content-Encoding")
             if coding is None:
