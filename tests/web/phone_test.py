@@ -65,19 +65,90 @@ class Phone(Browser):
         super().__init__(site, server, phone=size, pixel_ratio=pixel_ratio)
 
 
+# Phones at their real pixel ratios, upright and on their side, for the terminal's rows.
+RATIOS = [((360, 640), 2), ((360, 640), 3), ((412, 915), 2.625), ((412, 915), 3),
+          ((375, 667), 2.625), ((390, 844), 3), ((320, 568), 3), ((844, 390), 3),
+          ((640, 360), 3)]
+
+# Each row of the terminal as drawn (transform included): its rect, the size of its font as
+# shown, and its text; and the terminal's box.
+SHOWN_ROWS = """
+const rows = Array.from(document.querySelectorAll('.xterm-rows > div'));
+const b = lumanoPage.term.buffer.active;
+const box = document.getElementById('terminal').getBoundingClientRect();
+return {box: {left: box.left, top: box.top, right: box.right, bottom: box.bottom},
+  view: [innerWidth, innerHeight], whole: lumanoPage.view.whole,
+  cursor: [b.cursorX, b.cursorY], rows: rows.map((row, y) => {
+    const r = row.getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+      font: parseFloat(getComputedStyle(row).fontSize) * r.height / row.offsetHeight,
+      text: b.getLine(b.viewportY + y).translateToString(false)};
+  })};"""
+
+
+def shown_rows(driver):
+    return driver.execute_script(SHOWN_ROWS)
+
+
+def whole_inside(outer, r, what):
+    check(outer["left"] - 0.01 <= r["left"] and r["right"] <= outer["right"] + 0.01 and
+          outer["top"] - 0.01 <= r["top"] and r["bottom"] <= outer["bottom"] + 0.01,
+          f"{what} {r} is not whole inside {outer}")
+
+
+def check_text_in_view(driver, what):
+    """Every cell that holds text, and the cursor, lies whole inside the terminal's box and the
+    viewport; returns the smallest font shown among the rows that hold text."""
+    shown = shown_rows(driver)
+    view = {"left": 0, "top": 0, "right": shown["view"][0], "bottom": shown["view"][1]}
+    smallest = None
+    for y, row in enumerate(shown["rows"]):
+        text = row["text"]
+        used = [x for x, c in enumerate(text) if c != " "]
+        if y == shown["cursor"][1]:
+            used.append(shown["cursor"][0])
+        if not used:
+            continue
+        cell = (row["right"] - row["left"]) / 80
+        cells = dict(row, left=row["left"] + min(used) * cell,
+                     right=row["left"] + (max(used) + 1) * cell)
+        for outer, name in ((shown["box"], "the box"), (view, "the viewport")):
+            whole_inside(outer, cells, f"{what}: row {y + 1} ({text.strip()!r}) in {name}:")
+        smallest = row["font"] if smallest is None else min(smallest, row["font"])
+    return smallest
+
+
+def check_whole_screen(driver, what):
+    """Rows 1 and 25, each of its 80 columns, whole inside the box and the viewport."""
+    shown = shown_rows(driver)
+    view = {"left": 0, "top": 0, "right": shown["view"][0], "bottom": shown["view"][1]}
+    for y in (0, 24):
+        for outer, name in ((shown["box"], "the box"), (view, "the viewport")):
+            whole_inside(outer, shown["rows"][y], f"{what}: row {y + 1} in {name}:")
+
+
+def upright(size):
+    return size[0] < size[1] and size[0] < 600
+
+
+def show_whole(driver, whole):
+    """The whole 80 x 25 (or the part with text again) by the key for it."""
+    if driver.execute_script("return lumanoPage.view.whole;") != whole:
+        tap(driver, "#whole-screen")
+    wait_for(f"the whole screen {'shown' if whole else 'left'}", lambda: driver.execute_script(
+        "return lumanoPage.view.whole === arguments[0] && "
+        "(arguments[0] === false || lumanoPage.view.scale === 1);", whole))
+
+
 def check_layout(driver, size):
     width, height = size
     shown = driver.execute_script(
         "const e = document.documentElement; return [e.scrollWidth, innerWidth, screen.width];")
     check(shown[0] <= shown[1] == width and shown[2] == width,
           f"{size}: the page scrolls sideways (scroll width, window, screen: {shown})")
-    screen, box = rect(driver, ".xterm-screen"), rect(driver, "#terminal")
-    check(screen["left"] >= 0 and screen["right"] <= width,
-          f"{size}: the terminal's 80 columns do not fit: {screen}")
-    check(screen["width"] > 0.9 * box["width"] or screen["height"] > 0.9 * box["height"],
-          f"{size}: the terminal fills little of its place: {screen} in {box}")
     console = rect(driver, "#console")
-    for name in KEYS + ["#soft-keyboard", "#keys-hide"]:
+    for name in KEYS + ["#soft-keyboard", "#keys-hide"] + (["#whole-screen"] if upright(size)
+                                                           else []):
         selector = name if name.startswith("#") else f'#keys [data-key="{name}"]'
         k = rect(driver, selector)
         check(k["width"] >= 44 and k["height"] >= 44, f"{size}: the key {name} is {k}")
@@ -91,7 +162,10 @@ def check_layout(driver, size):
     if width > height:
         check(graphics["left"] >= console["right"], f"{size}: the canvas is not beside")
     else:
-        check(graphics["top"] >= console["bottom"], f"{size}: the canvas is not below")
+        # Upright, it lies over the bottom of the terminal's box, in view with the rows above.
+        check(console["left"] <= graphics["left"] and graphics["right"] <= console["right"] and
+              console["top"] < graphics["top"] and graphics["bottom"] <= console["bottom"],
+              f"{size}: the canvas {graphics} is not over the bottom of the console {console}")
 
 
 def case_layout(site, source):
@@ -134,6 +208,63 @@ def case_layout(site, source):
         finally:
             web.quit_browser(driver)
             server.close()
+
+
+def case_rows(site, source):
+    """At each size and pixel ratio every row the menu uses lies whole inside the terminal's box
+    and the viewport, and so do rows 1 and 25 of the whole 80 x 25 (on an upright phone shown by
+    its key): the font is the largest that fits, not one that overflows."""
+    for size, ratio in RATIOS:
+        with Phone(site, size, pixel_ratio=ratio) as p:
+            d = p.driver
+            what = f"{size} at {ratio}"
+            wait_for(f"{what}: the menu in view", lambda: check_text_in_view(d, what) or True)
+            if upright(size):
+                font = check_text_in_view(d, what)
+                check(font > 12, f"{what}: the menu's text is {font:.1f} px")
+                show_whole(d, True)
+            check_whole_screen(d, what)
+            check(PROMPT in p.screen(), f"{what}: the menu changed")
+            if upright(size):
+                show_whole(d, False)
+                check_text_in_view(d, what)
+
+
+def case_text_size(site, source):
+    """On a 360 x 640 phone the menu's text and Sokoban's level 1 are at least 12 px high, with
+    all of their text in view, and the view follows the screen from the one to the other; the
+    whole 80 x 25 comes by the key and by a double tap, and goes by them."""
+    with Phone(site, (360, 640), pixel_ratio=3) as p:
+        d = p.driver
+        font = check_text_in_view(d, "the menu")
+        check(font >= 12, f"the menu's text is {font:.1f} px high")
+        key(d, "1")
+        key(d, "enter")
+        p.wait_text("S O K O B A N")
+        key(d, "x")
+        p.wait_text("Level: 1")
+
+        def level_in_view():
+            font = check_text_in_view(d, "Sokoban's level 1")
+            return font >= 12 and font
+
+        font = wait_for("Sokoban's level 1 at 12 px or more", level_in_view)
+        check(p.rows()[0].startswith("Level: 1") or "Level: 1" in p.rows()[0],
+              f"the level's line: {p.rows()[0]!r}")
+        show_whole(d, True)
+        check_whole_screen(d, "Sokoban's level 1, whole")
+        show_whole(d, False)
+        check(check_text_in_view(d, "Sokoban's level 1 again") == font,
+              "the part with text is not as before")
+        for whole in (True, False):
+            for _ in range(2):
+                tap(d, "#terminal")
+            wait_for(f"a double tap {'showing' if whole else 'leaving'} the whole screen",
+                     lambda: d.execute_script("return lumanoPage.view.whole;") == whole)
+        check("Level: 1" in p.screen(), "the taps changed the game")
+        key(d, "q")
+        expect_menu(p)
+        wait_for("the menu in view again", lambda: check_text_in_view(d, "the menu") >= 12)
 
 
 def case_sokoban(site, source):

@@ -77,26 +77,108 @@ term.onWriteParsed(() => {
 // takes text (a soft keyboard's, an IME's) only while the player has asked for the keyboard.
 term.textarea.readOnly = true;
 
-// The 80 x 25 cells fill the box the style sheet made for them: the largest font (up to 16 px)
-// whose terminal fits, found by measuring, since each font has its own cell size.
+// The terminal's font is the largest (up to 16 px) at which its 80 x 25 cells fit the box the
+// style sheet made for them, found by measuring what the terminal draws: its rows are whole
+// device pixels high, so the height goes up by steps as the size does.
+const screenElement = () => term.element.querySelector('.xterm-screen');
+function setFont(size) {
+  if (term.options.fontSize !== size) term.options.fontSize = size;
+  const shown = screenElement().getBoundingClientRect();
+  return { width: shown.width, height: shown.height };
+}
+// The largest size, in tenths of a pixel from 4 to `max`, whose drawn screen `fits`: each try's
+// measure narrows the sizes between the largest that fitted and the smallest that did not.
+function largestFont(fits, max) {
+  let size = Math.min(max, term.options.fontSize);
+  let best = 0;
+  let worst = Infinity;
+  for (let i = 0; i < 12; ++i) {
+    const drawn = setFont(size);
+    if (!drawn.width || !drawn.height) return;
+    const ratio = fits(drawn);
+    if (ratio >= 1) best = Math.max(best, size);
+    else worst = Math.min(worst, size);
+    const tenth = (v) => Math.round(v * 10) / 10;
+    let next = Math.min(max, Math.floor(size * ratio * 10) / 10);
+    if (next <= best) next = tenth(best + 0.1);
+    if (next >= worst) next = tenth(worst - 0.1);
+    if (next <= best || next >= worst || next > max || next < 4) break;
+    size = next;
+  }
+  setFont(best || 4);
+}
+
+// On an upright phone the box shows the part of the screen that holds text (every cell that is
+// not blank, and the cursor), as large as the width allows up to `zoomFont`; the whole 80 x 25
+// when the player asks for it. The terminal keeps its font and is scaled, so that nothing of
+// the page moves under the player's fingers.
+const zoomQuery = matchMedia('(orientation: portrait) and (max-width: 599px) and (pointer: coarse)');
+const zoomFont = 20;
+const view = { whole: false, scale: 1, region: null };
+page.view = view;
+function textRegion() {
+  const buffer = term.buffer.active;
+  let left = 80, right = -1, top = 25, bottom = -1;
+  const take = (x0, x1, y) => {
+    left = Math.min(left, x0); right = Math.max(right, x1);
+    top = Math.min(top, y); bottom = Math.max(bottom, y);
+  };
+  for (let y = 0; y < 25; ++y) {
+    const text = buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? '';
+    const first = text.search(/\S/);
+    if (first >= 0) take(first, text.trimEnd().length - 1, y);
+  }
+  // The program hides the cursor only where it waits for nothing (a private flag of the pinned
+  // terminal's; without it the cursor counts as shown).
+  if (!term._core?.coreService?.isCursorHidden) take(buffer.cursorX, buffer.cursorX, buffer.cursorY);
+  return right < 0 ? null : { left, right, top, bottom };
+}
+function placeTerminal() {
+  const room = box.getBoundingClientRect();
+  const screen = screenElement();
+  if (!room.width || !room.height || !screen) return;
+  const zoomed = zoomQuery.matches && !view.whole;
+  let width = room.width;
+  let height = room.height;
+  if (zoomed && canvas.classList.contains('open')) {
+    height = Math.max(height / 3, canvas.getBoundingClientRect().top - room.top - 4);
+  }
+  const cellWidth = screen.offsetWidth / 80;
+  const cellHeight = screen.offsetHeight / 25;
+  let region = { left: 0, right: 79, top: 0, bottom: 24 };
+  if (zoomed) region = textRegion() || view.region || region;
+  view.region = region;
+  const cols = region.right - region.left + 1;
+  const rows = region.bottom - region.top + 1;
+  // A pixel to spare, so that placing on whole device pixels never puts an edge outside the box.
+  const scale = !zoomed ? 1 : Math.max(1, Math.min((width - 1) / (cols * cellWidth),
+    (height - 1) / (rows * cellHeight), zoomFont / term.options.fontSize));
+  // Centred, on whole device pixels that keep the region's first cell inside the box.
+  const ratio = devicePixelRatio || 1;
+  const snap = (room, size, first) => {
+    const at = (room - size) / 2 - first;
+    const snapped = Math.round(at * ratio) / ratio;
+    return snapped + first < 0 ? Math.ceil(at * ratio) / ratio : snapped;
+  };
+  const x = snap(width, cols * cellWidth * scale, region.left * cellWidth * scale);
+  const y = snap(height, rows * cellHeight * scale, region.top * cellHeight * scale);
+  view.scale = scale;
+  term.element.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+}
 function fitTerminal() {
   const room = box.getBoundingClientRect();
-  const screen = term.element.querySelector('.xterm-screen');
-  if (!room.width || !screen) return;
-  let size = term.options.fontSize;
-  for (let i = 0; i < 4; ++i) {
-    const shown = screen.getBoundingClientRect();
-    if (!shown.width || !shown.height) return;
-    const want = Math.min(16, Math.floor(size * Math.min(room.width / shown.width,
-      room.height / shown.height) * 10) / 10);
-    const over = shown.width > room.width || shown.height > room.height;
-    if (Math.abs(want - size) < 0.05 && !over) break;
-    size = over ? Math.min(want, size - 0.1) : want;
-    term.options.fontSize = size;
-  }
+  if (!room.width || !screenElement()) return;
+  largestFont((drawn) => Math.min(room.width / drawn.width, room.height / drawn.height), 16);
+  placeTerminal();
 }
 // First called once the page is laid out: a measure now would lay it out in this task.
 new ResizeObserver(fitTerminal).observe(box);
+zoomQuery.addEventListener('change', fitTerminal);
+// The view follows the screen once the terminal has drawn what was written.
+let placing = 0;
+term.onWriteParsed(() => {
+  if (!placing) placing = requestAnimationFrame(() => { placing = 0; placeTerminal(); });
+});
 // Every key typed into the page is the terminal's: a click beside it (on the canvas, on the page)
 // leaves the keys with it. Only the offer of a fresh run takes them once the program has ended.
 // A press of the mouse beside the terminal keeps the focus where it is, so a key typed right
@@ -220,6 +302,7 @@ async function start() {
       context.fillRect(0, 0, width, height);
       canvas.classList.add('open');
       fit();
+      placeTerminal();
     },
     lumanoCanvasPut(pixels, x, y, width, height) {
       context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), x, y);
@@ -227,6 +310,7 @@ async function start() {
     lumanoCanvasClose() {
       canvas.classList.remove('open');
       context.clearRect(0, 0, canvas.width, canvas.height);
+      placeTerminal();
     },
     lumanoEnded(status) {
       page.ready = false;
@@ -302,6 +386,15 @@ softKeyboard.addEventListener('click', () => {
     setTimeout(() => term.focus());
   }
 });
+// The whole 80 x 25 at once, or again the part that holds text: the key for it, or a double tap
+// on the terminal.
+const wholeScreen = document.getElementById('whole-screen');
+function toggleWhole() {
+  view.whole = !view.whole;
+  wholeScreen.setAttribute('aria-pressed', String(view.whole));
+  placeTerminal();
+}
+wholeScreen.addEventListener('click', toggleWhole);
 // With a keyboard at hand the keys on the screen can go, and come back.
 const root = document.documentElement;
 function showKeys(shown) {
@@ -316,6 +409,7 @@ document.getElementById('keys-show').addEventListener('click', () => showKeys(tr
 
 // A swipe across the terminal is an arrow (for Sokoban and the labyrinth); a tap stays a tap.
 let swipe = null;
+let lastTap = -Infinity;
 const consoleBox = document.getElementById('console');
 consoleBox.addEventListener('touchstart', (event) => {
   const touch = event.touches[0];
@@ -327,7 +421,18 @@ consoleBox.addEventListener('touchend', (event) => {
   const dx = touch.clientX - swipe.x;
   const dy = touch.clientY - swipe.y;
   swipe = null;
-  if (Math.max(Math.abs(dx), Math.abs(dy)) < 24) return;
+  if (Math.max(Math.abs(dx), Math.abs(dy)) < 24) {
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < 10) {
+      const now = event.timeStamp;
+      if (now - lastTap < 350) {
+        lastTap = -Infinity;
+        toggleWhole();
+      } else {
+        lastTap = now;
+      }
+    }
+    return;
+  }
   if (Math.abs(dx) > Math.abs(dy)) press(dx > 0 ? 'right' : 'left');
   else press(dy > 0 ? 'down' : 'up');
 }, { passive: true });
