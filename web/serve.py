@@ -171,6 +171,9 @@ class Server(http.server.HTTPServer):
     for `IDLE_S` (then they are closed); a fixed number of threads answer what was said. At most
     `MAX_WAITING` wait: past that the one waiting longest is closed."""
 
+    # Connections the system keeps for the server to take (a burst of them is not refused).
+    request_queue_size = 128
+
     def __init__(self, address, handler, workers=WORKERS):
         super().__init__(address, handler)
         self.ready = queue.Queue()
