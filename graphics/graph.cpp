@@ -21,6 +21,7 @@ struct State {
   graph::Surface surface;
   std::uint8_t colour = kDefaultColour;
   int text_size = 1;
+  std::string description;
 };
 
 State& S() {
@@ -59,6 +60,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view font_d
   s.surface.TakeChanged();  // blank, as the window's picture starts
   s.colour = kDefaultColour;
   s.text_size = 1;
+  s.description.clear();
   s.open = true;
   mode = 0;
 
@@ -110,6 +112,7 @@ void CloseGraph() {
   graph::window::Close();
   if (!graph::window::Running()) con::SetIdleHook(nullptr);
   s.surface = graph::Surface();
+  s.description.clear();
   s.open = false;
 }
 
@@ -141,6 +144,17 @@ void Shutdown() {
   CloseGraph();
   window::Stop();
   con::SetIdleHook(nullptr);
+}
+
+void Describe(std::string_view text) {
+  State& s = S();
+  if (!s.open) return;
+  s.description = text;
+  if (window::Wanted()) window::Describe(s.description);
+}
+
+std::string Description() {
+  return S().description;
 }
 
 }  // namespace graph

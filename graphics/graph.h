@@ -45,5 +45,11 @@ bool WindowShown();
 std::string DriverName();
 // Closes the graph if open and ends the window process. Safe at any time, also more than once.
 void Shutdown();
+// The picture in words, for a player who cannot see it: the game says what it drew after it
+// drew it (the web page hands it to screen readers). Kept until the next one or the close;
+// ignored while the graph is closed.
+void Describe(std::string_view text);
+// The last description; "" before any and while closed.
+std::string Description();
 
 }  // namespace graph

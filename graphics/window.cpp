@@ -375,6 +375,9 @@ int WakeFd() {
   return S().wake;
 }
 
+// The desktop window shows the picture alone.
+void Describe(const std::string&) {}
+
 void Close() {
   State& s = S();
   // One still reaching its display, or still bringing the window up, is kept while the display

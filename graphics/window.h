@@ -28,6 +28,9 @@ bool Shown();
 std::string DriverName();
 // Readable whenever Pump has something to do; -1 without a window process.
 int WakeFd();
+// The picture's description for screen readers (graph::Describe): the page's canvas takes it; a
+// desktop window has no place for it.
+void Describe(const std::string& text);
 void Close();
 // Ends the window process.
 void Stop();

@@ -42,4 +42,10 @@ std::string WithUsedLetter(std::string_view used, char key) {
   return more;
 }
 
+std::string GallowsText(int misses) {
+  const int drawn = misses < 0 ? 0 : misses > kFigureParts ? kFigureParts : misses;
+  return "Vjesala: nacrtano dijelova covjeka " + std::to_string(drawn) + " od " +
+         std::to_string(kFigureParts);
+}
+
 }  // namespace hangman

@@ -28,4 +28,8 @@ bool IsWon(std::string_view mask);
 // The used letters with the key appended, unless they already hold the most they can.
 std::string WithUsedLetter(std::string_view used, char key);
 
+inline constexpr int kFigureParts = 5;  // head, body, two legs, one arm
+// The gallows in words, for a screen reader: how many parts of the figure a miss count drew.
+std::string GallowsText(int misses);
+
 }  // namespace hangman

@@ -208,6 +208,7 @@ bool PlayRound() {
   std::int16_t driver = 0, mode = 0;
   InitGraph(driver, mode, " ");
   DrawGallows();
+  graph::Describe(hangman::GallowsText(0));
 
   con::TextColor(15);
   const std::vector<std::string> words = ReadWords();
@@ -237,6 +238,7 @@ bool PlayRound() {
     if (!hit) ++misses;
     // Drawn after every guess: the same part again changes nothing.
     DrawFigurePart(misses);
+    graph::Describe(hangman::GallowsText(misses));
     if (misses == hangman::kMaxMisses) ShowLoss(word);
   }
   CloseGraph();

@@ -45,4 +45,20 @@ Entry ReadEntry(std::string_view line, std::int32_t& number) {
   return con::ParseInt(word, number) ? Entry::kNumber : Entry::kNoNumber;
 }
 
+std::string BoardText(Cells first, char first_sign, Cells second, char second_sign) {
+  std::string text = "Ploca krizic kruzica:";
+  for (int cell = 1; cell <= 9; ++cell) {
+    text += cell == 1 ? " polje " : ", polje ";
+    text += static_cast<char>('0' + cell);
+    text += ": ";
+    if (first & Bit(cell))
+      text += first_sign;
+    else if (second & Bit(cell))
+      text += second_sign;
+    else
+      text += "prazno";
+  }
+  return text;
+}
+
 }  // namespace tictactoe

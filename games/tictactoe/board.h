@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tictactoe {
@@ -30,5 +31,8 @@ Point SignPosition(int cell);
 // (`number`; the rest of the line is dropped); or a first word that is no whole number.
 enum class Entry { kEmpty, kNumber, kNoNumber };
 Entry ReadEntry(std::string_view line, std::int32_t& number);
+
+// The board in words, for a screen reader: each cell 1-9 with its sign or "prazno".
+std::string BoardText(Cells first, char first_sign, Cells second, char second_sign);
 
 }  // namespace tictactoe

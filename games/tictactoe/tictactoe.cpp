@@ -43,6 +43,11 @@ bool ReadCell(std::int32_t& cell) {
   }
 }
 
+// The board in words beside the picture, for a screen reader.
+void DescribeBoard(const Player& a, const Player& b) {
+  graph::Describe(tictactoe::BoardText(a.cells, a.sign, b.cells, b.sign));
+}
+
 // One turn: asks until the player names a free cell 1-9, then draws the sign there.
 void Turn(Player& mover, const Player& other, int& moves) {
   for (;;) {
@@ -66,6 +71,7 @@ void Turn(Player& mover, const Player& other, int& moves) {
     tictactoe::Point at = tictactoe::SignPosition(cell);
     OutTextXY(static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y),
               std::string(1, mover.sign));
+    DescribeBoard(mover, other);
     if (tictactoe::HasLine(mover.cells)) mover.won = true;
     return;
   }
@@ -154,6 +160,7 @@ void POZICIJA_ZNAKA_U_POLJU(char& A, char& B) {
 
   Player first{14, " Prvi igrac: ", 42, A};
   Player second{12, " Drugi igrac: ", 43, B};
+  DescribeBoard(first, second);
   int moves = 0;
   for (;;) {
     Turn(first, second, moves);

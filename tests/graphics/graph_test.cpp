@@ -224,6 +224,23 @@ TEST_F(Surface, ReopenedSurfaceIsBlankWithTheDefaults) {
   EXPECT_EQ(block, cell) << "text size back to 1";
 }
 
+TEST_F(Surface, DescriptionLastsUntilTheNextOrTheClose) {
+  EXPECT_EQ(graph::Description(), "") << "none when opened";
+  graph::Describe("polje 5: X");
+  EXPECT_EQ(graph::Description(), "polje 5: X");
+  graph::Describe("polje 5: X, polje 1: O");
+  EXPECT_EQ(graph::Description(), "polje 5: X, polje 1: O");
+  CloseGraph();
+  EXPECT_EQ(graph::Description(), "");
+  graph::Describe("while closed");
+  EXPECT_EQ(graph::Description(), "") << "ignored while closed";
+  Open();
+  EXPECT_EQ(graph::Description(), "");
+  graph::Describe("kept");
+  Open();  // opening an open graph starts it afresh
+  EXPECT_EQ(graph::Description(), "");
+}
+
 TEST_F(Surface, DrawingOutsideIsClipped) {
   const int w = graph::Width(), h = graph::Height();
   Line(-50, 10, 50, 10);

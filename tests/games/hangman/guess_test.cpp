@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,17 @@ TEST(Guess, WordWithAStarCannotBeWon) {
   for (char key : "ab*"s) mask = hangman::Reveal("a*b", mask, key);
   EXPECT_EQ(mask, "a*b");
   EXPECT_FALSE(hangman::IsWon(mask));
+}
+
+TEST(GallowsText, CountsThePartsDrawn) {
+  const std::pair<int, std::string> cases[] = {
+      {0, "Vjesala: nacrtano dijelova covjeka 0 od 5"},
+      {1, "Vjesala: nacrtano dijelova covjeka 1 od 5"},
+      {5, "Vjesala: nacrtano dijelova covjeka 5 od 5"},
+      {6, "Vjesala: nacrtano dijelova covjeka 5 od 5"},  // the losing miss draws nothing more
+      {-1, "Vjesala: nacrtano dijelova covjeka 0 od 5"},
+  };
+  for (const auto& [misses, text] : cases) EXPECT_EQ(hangman::GallowsText(misses), text) << misses;
 }
 
 TEST(UsedLetters, KeepsEveryKeyInOrderUpTo255) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,24 @@ TEST(BoardLines, SetsWithoutAWholeLine) {
       {static_cast<Cells>(0x7), false},  // bits 0-2: cells 1 and 2 only
   };
   for (const Case& c : cases) EXPECT_EQ(tictactoe::HasLine(c.cells), c.wins) << std::hex << c.cells;
+}
+
+TEST(BoardText, EachCellWithItsSignOrEmpty) {
+  const std::string empty =
+      "Ploca krizic kruzica: polje 1: prazno, polje 2: prazno, polje 3: prazno, polje 4: prazno, "
+      "polje 5: prazno, polje 6: prazno, polje 7: prazno, polje 8: prazno, polje 9: prazno";
+  EXPECT_EQ(tictactoe::BoardText(0, 'X', 0, 'O'), empty);
+  EXPECT_EQ(tictactoe::BoardText(Set({5}), 'X', 0, 'O'),
+            "Ploca krizic kruzica: polje 1: prazno, polje 2: prazno, polje 3: prazno, polje 4: "
+            "prazno, polje 5: X, polje 6: prazno, polje 7: prazno, polje 8: prazno, polje 9: "
+            "prazno");
+  // Each player's own sign, whichever it is; the corners and the last cell too.
+  EXPECT_EQ(tictactoe::BoardText(Set({1, 9}), 'O', Set({3, 7}), 'X'),
+            "Ploca krizic kruzica: polje 1: O, polje 2: prazno, polje 3: X, polje 4: prazno, "
+            "polje 5: prazno, polje 6: prazno, polje 7: X, polje 8: prazno, polje 9: O");
+  EXPECT_EQ(tictactoe::BoardText(Set({1, 2, 6, 7, 9}), 'X', Set({3, 4, 5, 8}), 'O'),
+            "Ploca krizic kruzica: polje 1: X, polje 2: X, polje 3: O, polje 4: O, polje 5: O, "
+            "polje 6: X, polje 7: X, polje 8: O, polje 9: X");
 }
 
 TEST(BoardPositions, NumbersAndSignsAtTheirCells) {
