@@ -19,6 +19,10 @@ EM_JS(void, lumano_canvas_put, (const std::uint8_t* rgba, int x, int y, int widt
   Module.lumanoCanvasPut(HEAPU8.subarray(rgba, rgba + width * height * 4), x, y, width, height);
 });
 EM_JS(void, lumano_canvas_close, (), { Module.lumanoCanvasClose(); });
+// What the picture shows, in words, for screen readers.
+EM_JS(void, lumano_canvas_describe, (const char* text), {
+  Module.lumanoCanvasDescribe(UTF8ToString(text));
+});
 // clang-format on
 
 namespace graph::window {
@@ -77,6 +81,10 @@ std::string DriverName() {
 }
 int WakeFd() {
   return -1;
+}
+
+void Describe(const std::string& text) {
+  if (open) lumano_canvas_describe(text.c_str());
 }
 
 void Close() {

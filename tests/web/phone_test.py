@@ -472,6 +472,66 @@ def case_screen_reader(site, source):
         check(d.execute_script("return document.documentElement.lang;") == "hr", "lang")
 
 
+def ax_names(driver):
+    """The names a screen reader gets, by role, from the browser's accessibility tree."""
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    return [(n.get("role", {}).get("value"), str(n.get("name", {}).get("value", "")))
+            for n in nodes if not n.get("ignored")]
+
+
+def case_picture_text(site, source):
+    """The pictures as text for a screen reader, changed with them: the tic-tac-toe board's
+    cells with their signs after each move, the gallows as the count of the figure's parts."""
+    with Phone(site, PHONES[1]) as p:
+        d = p.driver
+        d.execute_cdp_cmd("Accessibility.enable", {})
+
+        def picture(*parts):
+            def named():
+                return [name for role, name in ax_names(d)
+                        if role == "image" and all(part in name for part in parts)]
+            return wait_for(f"the picture named with {parts}", named)
+
+        for name in ("2", "enter"):
+            key(d, name)
+        p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
+        key(d, "c")
+        p.wait_text("Zelite li biti X ili O?")
+        key(d, "o")
+        key(d, "enter")
+        picture("polje 1: prazno", "polje 5: prazno", "polje 9: prazno")
+        p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+        board = {}
+        for y, (player, cell, sign) in zip(range(4, 14, 2), [
+                (p1, "5", "O"), (p2, "1", "X"), (p1, "2", "O"), (p2, "3", "X"), (p1, "8", "O")]):
+            p.wait_row(y, player)
+            key(d, cell)
+            key(d, "enter")
+            board[cell] = sign
+            said = picture(*(f"polje {c}: {board.get(c, 'prazno')}" for c in "123456789"))
+            check(len(said) == 1, f"the board said {len(said)} times as a picture: {said}")
+        check(any("polje 8: O" in name for role, name in ax_names(d) if role != "image"),
+              "the board's text is not in the page for a reader to say")
+        p.wait_row(14, field(" Igrac 1 je pobjedio", 45))
+        key(d, "enter")
+        expect_menu(p)
+
+        key(d, "3")
+        key(d, "enter")
+        p.wait_text("Sto zelite uciniti?")
+        key(d, "2")
+        key(d, "enter")
+        p.wait_text("Unesite slovo:")
+        picture("Vjesala", "0 od 5")
+        for misses, letter in enumerate("01234", 1):
+            key(d, letter)
+            picture("Vjesala", f"{misses} od 5")
+        key(d, "5")
+        p.wait_text("Zelite li odigrati jos jednu partiju?")
+        key(d, "n")
+        p.wait_text("Sto zelite uciniti?")
+
+
 def case_serve(site, source):
     """scripts/web --serve's server: the brotli or gzip copy to a browser that takes it, the file
     itself to one that does not, the program's type, long lifetimes for this build's addresses

@@ -241,6 +241,8 @@ function takeInput(capacity, timeoutMs) {
 const canvas = document.getElementById('canvas');
 const place = document.getElementById('graphics');
 const context = canvas.getContext('2d');
+const canvasLabel = canvas.getAttribute('aria-label');
+const pictureText = document.getElementById('picture-text');
 function fit() {
   const ratio = devicePixelRatio || 1;
   const room = place.getBoundingClientRect();
@@ -307,7 +309,14 @@ async function start() {
     lumanoCanvasPut(pixels, x, y, width, height) {
       context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), x, y);
     },
+    // The picture in words: the canvas's name, and said once by a screen reader as it changes.
+    lumanoCanvasDescribe(text) {
+      canvas.setAttribute('aria-label', text);
+      pictureText.textContent = text;
+    },
     lumanoCanvasClose() {
+      canvas.setAttribute('aria-label', canvasLabel);
+      pictureText.textContent = '';
       canvas.classList.remove('open');
       context.clearRect(0, 0, canvas.width, canvas.height);
       placeTerminal();
