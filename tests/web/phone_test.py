@@ -321,8 +321,8 @@ def case_tictactoe(site, source):
 
 def case_hangman(site, source):
     """A hangman round on a 320 px wide phone whose letters come as a soft keyboard's text
-    (the keyboard asked for by its key), the first through an IME, to its end; n leaves the round
-    by a tap."""
+    (the keyboard asked for by its key), the first two through a composing keyboard, to its end;
+    n leaves the round by a tap."""
     with Phone(site, PHONES[2]) as p:
         d = p.driver
         key(d, "3")
@@ -336,20 +336,31 @@ def case_hangman(site, source):
             "return !lumanoPage.term.textarea.readOnly && "
             "document.activeElement === lumanoPage.term.textarea;"))
         end = "Zelite li odigrati jos jednu partiju?"
-        for count, letter in enumerate("aeiou" "rtnslk" "mdpvjbgzcfh", 1):
+
+        def used():
+            return p.rows()[4].split(":", 1)[1].split() if ":" in p.rows()[4] else None
+
+        # A composing keyboard's word: each letter goes as it comes into the composition, and
+        # the committed word sends nothing more (the next letter is the next one listed).
+        d.execute_cdp_cmd("Input.imeSetComposition",
+                          {"text": "a", "selectionStart": 1, "selectionEnd": 1})
+        wait_for("the letter a taken while composed", lambda: end in p.screen() or
+                 used() == ["a"])
+        d.execute_cdp_cmd("Input.imeSetComposition",
+                          {"text": "ae", "selectionStart": 2, "selectionEnd": 2})
+        wait_for("the letter e taken while composed", lambda: end in p.screen() or
+                 used() == ["a", "e"])
+        d.execute_cdp_cmd("Input.insertText", {"text": "ae"})  # the word committed
+        count = 2
+        for letter in "iou" "rtnslk" "mdpvjbgzcfh":
             if end in p.screen():
                 break
-            if count == 1:
-                # An IME's: nothing while the letter is being composed, the letter once taken.
-                d.execute_cdp_cmd("Input.imeSetComposition",
-                                  {"text": letter, "selectionStart": 1, "selectionEnd": 1})
-                time.sleep(0.3)
-                check(p.rows()[4].rstrip() == "    Koristena slova su :",
-                      f"a letter taken while composed: {p.rows()[4]!r}")
+            count += 1
             d.execute_cdp_cmd("Input.insertText", {"text": letter})
             wait_for(f"the letter {letter} taken", lambda: end in p.screen() or (
-                p.rows()[4].startswith("    Koristena slova su :") and
-                len(p.rows()[4].split(":", 1)[1].split()) == count))
+                used() is not None and len(used()) == count))
+            check(end in p.screen() or used()[:3] == ["a", "e", "i"],
+                  f"the committed word sent again: {used()}")
         p.wait_text(end)
         tap(d, "#soft-keyboard")
         key(d, "n")

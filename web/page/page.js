@@ -203,9 +203,37 @@ term.focus();
 const typed = [];
 let wake = null;
 const encoder = new TextEncoder();
-term.onData((data) => {
+function deliver(data) {
   typed.push(encoder.encode(data));
   if (wake) wake();
+}
+// A keyboard that composes words (a phone's, an IME) hands the terminal its text only once the
+// word is committed: each letter goes to the game as it comes into the composition instead, and
+// of the committed text only what was not sent yet. A letter the keyboard changes afterwards has
+// been played and stays played.
+const ime = { sent: '', commit: false };
+term.textarea.addEventListener('compositionstart', () => {
+  ime.sent = '';
+  ime.commit = true;
+});
+term.textarea.addEventListener('compositionupdate', (event) => {
+  const text = event.data || '';
+  if (text.length > ime.sent.length && text.startsWith(ime.sent)) {
+    deliver(text.slice(ime.sent.length));
+    ime.sent = text;
+  }
+});
+// The terminal sends the committed text in a task of its own right after the composition's end
+// (or at once, when a key ends it); a composition given up sends nothing, and this forgets it.
+term.textarea.addEventListener('compositionend', () => setTimeout(() => { ime.commit = false; }));
+term.onData((data) => {
+  if (ime.commit) {
+    ime.commit = false;
+    if (!data.startsWith(ime.sent)) return;  // the keyboard's correction of letters played
+    data = data.slice(ime.sent.length);
+    if (!data) return;
+  }
+  deliver(data);
 });
 // Whole chunks (one key, one paste, one answer of the terminal) up to `capacity` bytes; a chunk
 // longer than that is cut.
