@@ -8,8 +8,9 @@ Every figure stands beside its floor, measured in the same run, loads taken in t
   and to the loading line painted on localhost, over `loads` fresh loads (at least 11, each in a fresh profile: nothing comes from
   a cache): the page; the floor, a page of ours that writes the same first frame (the bytes the
   program wrote, caught from a run) into the same terminal with no program; an empty page's load.
-- The same on DevTools' "Slow 4G" (562.5 ms latency, 188,744 B/s down, 84,375 B/s up), with the
-  moment the loading line is painted (the page's first contentful paint).
+- The same on two slow links: Lighthouse's phone link (150 ms latency, 1.6 Mbit/s down, 750 kbit/s
+  up) and DevTools' "Slow 4G" (562.5 ms latency, 188,744 B/s down, 84,375 B/s up), with the
+  moment the loading line is painted (the page's first contentful paint), beside the floor's.
 - Everything the page loads: each file as it is, in gzip and in brotli, and what went over the
   wire (the compressed copies the server sent).
 - Processor time while the menu waits for a key, over 5 s, beside an empty page's.
@@ -19,6 +20,7 @@ Every figure stands beside its floor, measured in the same run, loads taken in t
 
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -33,8 +35,12 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import page as web  # noqa: E402
 
 IDLE_S = 5.0
-SLOW_4G = {"offline": False, "latency": 562.5, "downloadThroughput": 188744,
-           "uploadThroughput": 84375}
+# Slow links, as DevTools emulates them: Lighthouse's phone on 1.6 Mbit/s with 150 ms of latency,
+# and DevTools' own "Slow 4G".
+LINKS = [("1.6 Mbit/s, 150 ms", {"offline": False, "latency": 150, "downloadThroughput": 200000,
+                                 "uploadThroughput": 93750}),
+         ("Slow 4G", {"offline": False, "latency": 562.5, "downloadThroughput": 188744,
+                      "uploadThroughput": 84375})]
 SLOW_LOADS = 5
 PROMPT = "Koju igru zelite?"
 # Notes the moment the terminal's rows first hold the menu's prompt, from the page's first moment.
@@ -74,33 +80,35 @@ class Serve:
         self.process.wait(10)
 
 
+# Keeps what the program writes to the terminal: the loader's entry, as the loader defines it,
+# wraps the page's writer.
+CATCH_FRAME = """
+let create;
+Object.defineProperty(window, 'createLumano', { configurable: true, get: () => create,
+  set(real) {
+    create = (options) => {
+      const write = options.lumanoWrite;
+      options.lumanoWrite = (bytes) => { (window.lumanoFrame ||= []).push(...bytes); write(bytes); };
+      return real(options);
+    };
+  } });
+"""
+
+
 def catch_first_frame(site):
-    """The bytes the program writes up to the menu, from a run of a copy of the page whose
-    writer also keeps them."""
-    copy = tempfile.mkdtemp(prefix="lumano-frame-")
+    """The bytes the program writes up to the menu, from a run of the page."""
+    server, driver = web.Server(site), web.chromium()
     try:
-        for name in os.listdir(site):
-            if not name.endswith((".br", ".gz")):
-                shutil.copy(os.path.join(site, name), copy)
-        path = os.path.join(copy, "page.js")
-        with open(path) as f:
-            script = f.read()
-        hook = "    lumanoWrite(bytes) {"
-        assert hook in script, "the page's writer is not where the benchmark looks"
-        script = script.replace(hook, hook + " (window.lumanoFrame ||= []).push(...bytes);")
-        with open(path, "w") as f:
-            f.write(script)
-        server, driver = web.Server(copy), web.chromium()
-        try:
-            driver.get(server.url)
-            web.Page(driver).wait_text(PROMPT)
-            time.sleep(0.5)
-            return bytes(driver.execute_script("return window.lumanoFrame;"))
-        finally:
-            web.quit_browser(driver)
-            server.close()
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CATCH_FRAME})
+        driver.get(server.url)
+        web.Page(driver).wait_text(PROMPT)
+        time.sleep(0.5)
+        frame = driver.execute_script("return window.lumanoFrame;")
+        assert frame, "the page's writer was not caught"
+        return bytes(frame)
     finally:
-        shutil.rmtree(copy, ignore_errors=True)
+        web.quit_browser(driver)
+        server.close()
 
 
 def floor_site(site, frame):
@@ -111,11 +119,15 @@ def floor_site(site, frame):
     with open(os.path.join(site, "index.html")) as f:
         html = f.read()
     version = html.split("page.js?v=")[1].split('"')[0]
-    lines = [line for line in html.splitlines()
-             if not any(k in line for k in ("lumano.wasm", "lumano.data", "lumano.js",
-                                            "page.js"))]
-    floor = "\n".join(lines).replace("</body>", FLOOR_SCRIPT.replace("@V@", version) +
-                                     "\n</body>")
+    # The page's scripts that load the program go, and so does its policy (it names the page's
+    # own inline scripts alone).
+    program = ("lumano.wasm", "lumano.data", "lumano.js", "page.js")
+    floor = re.sub(r"<script[^>]*>.*?</script>\n?",
+                   lambda m: "" if any(name in m.group(0) for name in program) else m.group(0),
+                   html, flags=re.S)
+    floor = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n?', "", floor)
+    assert not any(name in floor for name in program), "the floor page still loads the program"
+    floor = floor.replace("</body>", FLOOR_SCRIPT.replace("@V@", version) + "\n</body>")
     with open(os.path.join(folder, "floor.html"), "w") as f:
         f.write(floor)
     with open(os.path.join(folder, "frame.bin"), "wb") as f:
@@ -246,16 +258,21 @@ def main():
         print(f"  an empty page   {spread(empty)}   (its load event)")
         print(f"  loading line    {spread(line)}   (the page's first paint)")
 
-        slow_page, slow_line, slow_floor = [], [], []
-        for _ in range(SLOW_LOADS):
-            (drawn, painted, _), _ = load(server.url, SLOW_4G)
-            slow_page.append(drawn)
-            slow_line.append(painted)
-            slow_floor.append(load(server.url + "floor.html", SLOW_4G)[0][0])
-        print(f"on Slow 4G ({SLOW_LOADS} loads each):")
-        print(f"  the menu        {spread(slow_page)}")
-        print(f"  the floor       {spread(slow_floor)}")
-        print(f"  loading line    {spread(slow_line)}")
+        for name, link in LINKS:
+            slow_page, slow_line, slow_floor, floor_line = [], [], [], []
+            for _ in range(SLOW_LOADS):
+                (drawn, painted, _), _ = load(server.url, link)
+                slow_page.append(drawn)
+                slow_line.append(painted)
+                (drawn, painted, _), _ = load(server.url + "floor.html", link)
+                slow_floor.append(drawn)
+                floor_line.append(painted)
+            print(f"on {name} ({SLOW_LOADS} loads each):")
+            print(f"  the menu        {spread(slow_page)}   (menu / floor "
+                  f"{statistics.median(slow_page) / statistics.median(slow_floor):.2f})")
+            print(f"  the floor       {spread(slow_floor)}")
+            print(f"  loading line    {spread(slow_line)}   (page / floor "
+                  f"{statistics.median(slow_line) / statistics.median(floor_line):.2f})")
 
         raw = gz = br = wire = 0
         print("everything the page loads (on disk; as gzip and brotli; sent):")

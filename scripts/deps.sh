@@ -37,5 +37,5 @@ install_missing() {
       --no-install-recommends "${missing[@]}" < /dev/null
 }
 # The web edition (scripts/web) and its tests in a real browser.
-WEB_PACKAGES="emscripten node-acorn python3 brotli librsvg2-bin"
+WEB_PACKAGES="emscripten node-acorn python3 brotli librsvg2-bin esbuild"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"

@@ -31,15 +31,15 @@ DRAIN_BYTES = 1 << 20
 DRAIN_S = 1.0
 # Methods of HTTP that the folder does not take (405); any other is unknown (501).
 OTHER_METHODS = ("POST", "PUT", "DELETE", "PATCH", "OPTIONS", "CONNECT", "TRACE")
-VERSION = re.compile(rb"const VERSION = '([0-9a-f]+)';")
+VERSION = re.compile(rb'src="page\.js\?v=([0-9a-f]+)"')
 
 
 def build_version(site):
-    """The version the build stamped into the page's addresses (from its service worker); None
-    for a folder without one."""
+    """The version the build stamped into the page's addresses (from its script's); None for a
+    folder without one."""
     try:
-        with open(os.path.join(site, "sw.js"), "rb") as f:
-            found = VERSION.search(f.read(4096))
+        with open(os.path.join(site, "index.html"), "rb") as f:
+            found = VERSION.search(f.read())
     except OSError:
         return None
     return found.group(1).decode() if found else None

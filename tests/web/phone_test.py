@@ -437,9 +437,9 @@ def case_wrong_type(site, source):
 
 def case_missing(site, source):
     """A missing file of the page, or a browser without WebAssembly: a plain message where the
-    terminal is, naming what is wrong."""
+    terminal is, naming what is wrong (the terminal, not the page's script that imports it)."""
     cases = [("lumano.data", "lumano.data"), ("lumano.wasm", "lumano.wasm"),
-             ("lumano.js", "lumano.js"), ("page.js", "page.js"), ("xterm.mjs", "page.js"),
+             ("lumano.js", "lumano.js"), ("page.js", "page.js"), ("xterm.mjs", "xterm.mjs"),
              (None, "WebAssembly")]
     for missing, said in cases:
         server, driver = Server(site, missing=missing), web.chromium(phone=PHONES[0])
@@ -453,6 +453,10 @@ def case_missing(site, source):
                      said in status.text and ("osvježite" in status.text or
                                               "novijem pregledniku" in status.text))
             check(status.get_attribute("role") == "alert", "the message is not an alert")
+            others = {"lumano.data", "lumano.wasm", "lumano.js", "page.js", "xterm.mjs"} - {said}
+            time.sleep(0.3)  # a later message of another file would have come by now
+            check(not any(name in status.text for name in others),
+                  f"the message for {said} names another file: {status.text!r}")
         finally:
             web.quit_browser(driver)
             server.close()
@@ -563,8 +567,8 @@ def case_serve(site, source):
             with open(os.path.join(site, name), "rb") as f:
                 return f.read()
 
-        with open(os.path.join(site, "sw.js")) as f:
-            version = f.read().split("const VERSION = '")[1].split("'")[0]
+        with open(os.path.join(site, "index.html")) as f:
+            version = f.read().split('src="page.js?v=')[1].split('"')[0]
         for path, name, coding, kind, lasting in [
                 ("", "index.html", "gzip, deflate, br", "text/html", False),
                 (f"lumano.wasm?v={version}", "lumano.wasm", "gzip", "application/wasm", True),

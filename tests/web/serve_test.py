@@ -121,8 +121,8 @@ def case_answers(site, source):
 def case_caching(site, source):
     """A year's lifetime only for a file of the site asked for by this build's version and no
     other query; every other answer asked again (no-cache) or never kept (an error)."""
-    with open(os.path.join(site, "sw.js")) as f:
-        version = re.search(r"const VERSION = '([0-9a-f]+)';", f.read()).group(1)
+    with open(os.path.join(site, "index.html")) as f:
+        version = re.search(r'src="page\.js\?v=([0-9a-f]+)"', f.read()).group(1)
     year = "public, max-age=31536000, immutable"
     cases = [
         (f"/lumano.wasm?v={version}", 200, year),

@@ -86,12 +86,46 @@ def check_idle(driver, seconds=2.0):
     check(used < 0.001, f"{used * 1000:.1f} ms of script in {seconds:.0f} s of waiting for a key")
 
 
+# Notes every load or script the page's policy refused, from the page's first moment.
+WATCH_POLICY = """
+window.lumanoRefused = [];
+document.addEventListener('securitypolicyviolation', (e) =>
+  window.lumanoRefused.push(e.effectiveDirective + ' ' + e.blockedURI));
+"""
+
+
+def check_policy(driver):
+    """The page carries its own Content-Security-Policy, which refused nothing of the page and
+    refuses a script from elsewhere, an inline one and a style sheet from elsewhere."""
+    policy = driver.execute_script(
+        "const m = document.querySelector('meta[http-equiv=Content-Security-Policy]');"
+        "return m && m.content;")
+    check(policy and "default-src 'none'" in policy, f"the page's policy: {policy!r}")
+    script_src = next(d for d in policy.split(";") if d.strip().startswith("script-src"))
+    check("'unsafe-inline'" not in script_src and "'unsafe-eval'" not in script_src,
+          f"the policy lets any script run: {script_src!r}")
+    refused = driver.execute_script("return window.lumanoRefused;")
+    check(refused == [], f"the policy refused the page's own: {refused}")
+    driver.execute_script(
+        "const s = document.createElement('script'); s.src = 'http://127.0.0.2:9/x.js';"
+        "document.head.appendChild(s);"
+        "const i = document.createElement('script'); i.textContent = 'window.lumanoRan = 1;';"
+        "document.head.appendChild(i);"
+        "const l = document.createElement('link'); l.rel = 'stylesheet';"
+        "l.href = 'http://127.0.0.2:9/x.css'; document.head.appendChild(l);")
+    wait_for("the policy refusing a foreign script, an inline one and a foreign style sheet",
+             lambda: len(driver.execute_script("return window.lumanoRefused;")) >= 3)
+    check(driver.execute_script("return window.lumanoRan;") is None, "an inline script ran")
+
+
 def case_menu(site, source):
     """The menu in the dark theme as the terminal's own colours; in the light theme every cell on
-    black. Nothing is requested but the page's files."""
+    black. Nothing is requested but the page's files, which the page's policy lets load alone."""
     for dark in (True, False):
         server, driver = Server(site), web.chromium(dark=dark)
         try:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                   {"source": WATCH_POLICY})
             driver.get(server.url)
             p = Page(driver)
             expect_menu(p)
@@ -109,6 +143,7 @@ def case_menu(site, source):
             check(not problems, f"the browser's console: {problems}")
             if dark:
                 check_idle(driver)
+                check_policy(driver)
         finally:
             web.quit_browser(driver)
             server.close()

@@ -1,7 +1,7 @@
 // The page's service worker: keeps the page's files of this build, so that a visit with no network
 // still plays. A new build has a new version, so a new worker, which replaces the cache.
 const VERSION = '@VERSION@';
-const FILES = @FILES@;
+const FILES = '@FILES@'.split(' ');
 const CACHE = `lumano-${VERSION}`;
 
 self.addEventListener('install', (event) => {
