@@ -1,7 +1,12 @@
 // The page of LuMaNo's web edition: the console in a terminal, the graphics window as a canvas,
 // keys on the screen for touch, and the program, started afresh whenever the player asks after the
 // farewell. The build stamps each file's name with the build's version, for the caches.
-import { Terminal } from './xterm.mjs?v=@VERSION@';
+// The program starts as soon as its files are there, while the terminal may still be coming: what
+// it writes meanwhile waits for the terminal.
+const terminalModule = import('./xterm.mjs?v=@VERSION@');
+terminalModule.catch(() => {});
+let term = null;
+const early = [];
 
 // The sixteen console colours, in the terminal's order (its blue is the console's 1, its red 4).
 const ansi = {
@@ -28,6 +33,189 @@ function fail(text) {
 const page = { ready: false, ended: null, runs: 0, failed: null };
 window.lumanoPage = page;
 
+// What is typed waits here, in order, from the first moment on, until the program takes it.
+const typed = [];
+let wake = null;
+const encoder = new TextEncoder();
+function deliver(data) {
+  typed.push(encoder.encode(data));
+  if (wake) wake();
+}
+// Whole chunks (one key, one paste, one answer of the terminal) up to `capacity` bytes; a chunk
+// longer than that is cut.
+function take(capacity) {
+  const parts = [];
+  let length = 0;
+  while (typed.length && length + typed[0].length <= capacity) {
+    const chunk = typed.shift();
+    parts.push(chunk);
+    length += chunk.length;
+  }
+  if (!length && typed.length) {
+    parts.push(typed[0].subarray(0, capacity));
+    typed[0] = typed[0].subarray(capacity);
+    length = capacity;
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) { bytes.set(part, at); at += part.length; }
+  return bytes;
+}
+function takeInput(capacity, timeoutMs) {
+  if (typed.length) return Promise.resolve(take(capacity));
+  return new Promise((resolve) => {
+    let timer = 0;
+    wake = () => { wake = null; clearTimeout(timer); resolve(take(capacity)); };
+    if (timeoutMs >= 0) timer = setTimeout(() => { wake = null; resolve(new Uint8Array(0)); }, timeoutMs);
+  });
+}
+
+// The canvas shows the surface scaled to fit its place: by whole factors when there is room (each
+// pixel exact), smoothly down when there is not, always in device pixels.
+const canvas = document.getElementById('canvas');
+const place = document.getElementById('graphics');
+const context = canvas.getContext('2d');
+const canvasLabel = canvas.getAttribute('aria-label');
+const pictureText = document.getElementById('picture-text');
+function fit() {
+  const ratio = devicePixelRatio || 1;
+  const room = place.getBoundingClientRect();
+  let scale = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
+  scale = scale >= 1 ? Math.floor(scale) : Math.max(scale, 0.05);
+  // Nearest-neighbour scaling down would drop whole lines of pixels: below 1 it is smooth.
+  canvas.style.imageRendering = scale >= 1 ? 'pixelated' : 'auto';
+  canvas.style.width = `${canvas.width * scale / ratio}px`;
+  canvas.style.height = `${canvas.height * scale / ratio}px`;
+}
+new ResizeObserver(fit).observe(place);
+addEventListener('resize', fit);
+fit();
+
+// The program's files, fetched once for every run (the page's head has asked for them already).
+const noWasm = typeof WebAssembly !== 'object';
+const { wasm, data, missing } = window.lumanoFiles || {};
+
+const again = document.getElementById('again');
+const againButton = document.getElementById('again-button');
+
+async function start() {
+  if (noWasm) return;  // said by the page's own script already
+  let compiled, files;
+  try {
+    [compiled, files] = await Promise.all([wasm, data]);
+  } catch (error) {
+    fail(error.message);
+    return;
+  }
+  if (typeof createLumano !== 'function') {
+    fail(missing('lumano.js', 'poslužitelj nije poslao program za učitavanje'));
+    return;
+  }
+  page.runs += 1;
+  // The program asks the terminal for its background once, at its start: the terminal keeps the
+  // theme the run began with, and a change of the page's theme shows from the next run on.
+  if (term) term.options.theme = theme();
+  const print = (text) => term.write(`${text}\r\n`);
+  await createLumano({
+    print,
+    printErr: print,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+    getPreloadedPackage: () => files.slice(0),
+    preRun: [() => { page.ready = true; }],
+    lumanoWrite(bytes) {
+      if (!term) {
+        early.push(bytes);
+        return;
+      }
+      status.hidden = true;
+      term.write(bytes, keepFiles);
+    },
+    lumanoTakeInput: takeInput,
+    lumanoInputQueued: () => typed.length > 0,
+    lumanoCanvasOpen(width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);
+      canvas.classList.add('open');
+      fit();
+      if (term) placeTerminal();
+    },
+    lumanoCanvasPut(pixels, x, y, width, height) {
+      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), x, y);
+    },
+    // The picture in words: the canvas's name, and said once by a screen reader as it changes.
+    lumanoCanvasDescribe(text) {
+      canvas.setAttribute('aria-label', text);
+      pictureText.textContent = text;
+    },
+    lumanoCanvasClose() {
+      canvas.setAttribute('aria-label', canvasLabel);
+      pictureText.textContent = '';
+      canvas.classList.remove('open');
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      if (term) placeTerminal();
+    },
+    lumanoEnded(status) {
+      page.ready = false;
+      // Offered once the terminal has drawn the program's last bytes.
+      const offer = () => {
+        page.ended = status;
+        again.hidden = false;
+        againButton.focus();
+      };
+      if (term) term.write('', offer);
+      else offer();
+    },
+  });
+}
+
+start().then(() => {}, (error) => fail(`Igra je stala: ${error}`));
+
+againButton.addEventListener('click', () => {
+  again.hidden = true;
+  page.ended = null;
+  typed.length = 0;
+  term.reset();
+  term.focus();
+  start();
+});
+
+
+// Once the menu is up and the page has loaded, its files are kept for a visit with no network
+// (where the browser allows a service worker: only on https or localhost), and the manifest is
+// named, which has the browser fetch its icons: neither takes the link's bandwidth before.
+const loaded = new Promise((resolve) => {
+  if (document.readyState === 'complete') resolve();
+  else addEventListener('load', resolve, { once: true });
+});
+let kept = false;
+function keepFiles() {
+  if (kept) return;
+  kept = true;
+  loaded.then(() => {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'lumano.webmanifest';
+    document.head.appendChild(manifest);
+    if ('serviceWorker' in navigator && !noWasm) {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
+  });
+}
+
+// The terminal, once its module is there; a terminal that does not come is named.
+let Terminal;
+try {
+  ({ Terminal } = await terminalModule);
+} catch {
+  fail(missing ? missing('xterm.mjs', 'poslužitelj nema datoteku ili se ne javlja')
+    : 'Igra se nije mogla učitati: datoteka xterm.mjs nije stigla s poslužitelja.');
+  throw new Error('xterm.mjs did not come');
+}
 const box = document.getElementById('terminal');
 const fontFamily = 'DejaVu Sans Mono, Liberation Mono, Menlo, Consolas, monospace';
 // The font size that fits, from one measure of the font's cell, so that the terminal opens at
@@ -46,7 +234,7 @@ function fittingFont() {
     room.height / (25 * cell.height / 100));
   return Math.max(4, Math.min(16, Math.floor(size * 10) / 10));
 }
-const term = new Terminal({
+term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, theme: theme(), cursorBlink: false,
   fontFamily, fontSize: fittingFont(),
 });
@@ -199,14 +387,6 @@ term.textarea.addEventListener('blur', () => setTimeout(() => {
 }));
 term.focus();
 
-// What is typed waits here, in order, from the first moment on, until the program takes it.
-const typed = [];
-let wake = null;
-const encoder = new TextEncoder();
-function deliver(data) {
-  typed.push(encoder.encode(data));
-  if (wake) wake();
-}
 // A keyboard that composes words (a phone's, an IME) hands the terminal its text only once the
 // word is committed: each letter goes to the game as it comes into the composition instead, and
 // of the committed text only what was not sent yet. A letter the keyboard changes afterwards has
@@ -235,151 +415,9 @@ term.onData((data) => {
   }
   deliver(data);
 });
-// Whole chunks (one key, one paste, one answer of the terminal) up to `capacity` bytes; a chunk
-// longer than that is cut.
-function take(capacity) {
-  const parts = [];
-  let length = 0;
-  while (typed.length && length + typed[0].length <= capacity) {
-    const chunk = typed.shift();
-    parts.push(chunk);
-    length += chunk.length;
-  }
-  if (!length && typed.length) {
-    parts.push(typed[0].subarray(0, capacity));
-    typed[0] = typed[0].subarray(capacity);
-    length = capacity;
-  }
-  const bytes = new Uint8Array(length);
-  let at = 0;
-  for (const part of parts) { bytes.set(part, at); at += part.length; }
-  return bytes;
-}
-function takeInput(capacity, timeoutMs) {
-  if (typed.length) return Promise.resolve(take(capacity));
-  return new Promise((resolve) => {
-    let timer = 0;
-    wake = () => { wake = null; clearTimeout(timer); resolve(take(capacity)); };
-    if (timeoutMs >= 0) timer = setTimeout(() => { wake = null; resolve(new Uint8Array(0)); }, timeoutMs);
-  });
-}
-
-// The canvas shows the surface scaled to fit its place: by whole factors when there is room (each
-// pixel exact), smoothly down when there is not, always in device pixels.
-const canvas = document.getElementById('canvas');
-const place = document.getElementById('graphics');
-const context = canvas.getContext('2d');
-const canvasLabel = canvas.getAttribute('aria-label');
-const pictureText = document.getElementById('picture-text');
-function fit() {
-  const ratio = devicePixelRatio || 1;
-  const room = place.getBoundingClientRect();
-  let scale = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
-  scale = scale >= 1 ? Math.floor(scale) : Math.max(scale, 0.05);
-  // Nearest-neighbour scaling down would drop whole lines of pixels: below 1 it is smooth.
-  canvas.style.imageRendering = scale >= 1 ? 'pixelated' : 'auto';
-  canvas.style.width = `${canvas.width * scale / ratio}px`;
-  canvas.style.height = `${canvas.height * scale / ratio}px`;
-}
-new ResizeObserver(fit).observe(place);
-addEventListener('resize', fit);
-fit();
-
-// The program's files, fetched once for every run (the page's head has asked for them already).
-const noWasm = typeof WebAssembly !== 'object';
-const { wasm, data, missing } = window.lumanoFiles || {};
-
-const again = document.getElementById('again');
-const againButton = document.getElementById('again-button');
-
-async function start() {
-  if (noWasm) return;  // said by the page's own script already
-  let compiled, files;
-  try {
-    [compiled, files] = await Promise.all([wasm, data]);
-  } catch (error) {
-    fail(error.message);
-    return;
-  }
-  if (typeof createLumano !== 'function') {
-    fail(missing('lumano.js', 'poslužitelj nije poslao program za učitavanje'));
-    return;
-  }
-  page.runs += 1;
-  // The program asks the terminal for its background once, at its start: the terminal keeps the
-  // theme the run began with, and a change of the page's theme shows from the next run on.
-  term.options.theme = theme();
-  const print = (text) => term.write(`${text}\r\n`);
-  await createLumano({
-    print,
-    printErr: print,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-      return {};
-    },
-    getPreloadedPackage: () => files.slice(0),
-    preRun: [() => { page.ready = true; }],
-    lumanoWrite(bytes) {
-      status.hidden = true;
-      term.write(bytes);
-    },
-    lumanoTakeInput: takeInput,
-    lumanoInputQueued: () => typed.length > 0,
-    lumanoCanvasOpen(width, height) {
-      canvas.width = width;
-      canvas.height = height;
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, width, height);
-      canvas.classList.add('open');
-      fit();
-      placeTerminal();
-    },
-    lumanoCanvasPut(pixels, x, y, width, height) {
-      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), x, y);
-    },
-    // The picture in words: the canvas's name, and said once by a screen reader as it changes.
-    lumanoCanvasDescribe(text) {
-      canvas.setAttribute('aria-label', text);
-      pictureText.textContent = text;
-    },
-    lumanoCanvasClose() {
-      canvas.setAttribute('aria-label', canvasLabel);
-      pictureText.textContent = '';
-      canvas.classList.remove('open');
-      context.clearRect(0, 0, canvas.width, canvas.height);
-      placeTerminal();
-    },
-    lumanoEnded(status) {
-      page.ready = false;
-      // Offered once the terminal has drawn the program's last bytes.
-      term.write('', () => {
-        page.ended = status;
-        again.hidden = false;
-        againButton.focus();
-      });
-    },
-  });
-}
-
-start().then(() => {}, (error) => fail(`Igra je stala: ${error}`));
-
-againButton.addEventListener('click', () => {
-  again.hidden = true;
-  page.ended = null;
-  typed.length = 0;
-  term.reset();
-  term.focus();
-  start();
-});
-
-
-// Once the menu is up, the page's files are kept for a visit with no network (where the browser
-// allows a service worker: only on https or localhost).
-addEventListener('load', () => {
-  if ('serviceWorker' in navigator && !noWasm) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
-});
+// What the program wrote before the terminal was there.
+if (early.length) status.hidden = true;
+for (const bytes of early.splice(0)) term.write(bytes, keepFiles);
 
 // The keys on the screen send exactly what the keyboard's keys send: the arrows as the terminal
 // sends them in its present cursor key mode, Enter as CR, Backspace as DEL.
