@@ -115,7 +115,15 @@ async function start() {
   // The program asks the terminal for its background once, at its start: the terminal keeps the
   // theme the run began with, and a change of the page's theme shows from the next run on.
   if (term) term.options.theme = theme();
-  const print = (text) => term.write(`${text}\r\n`);
+  const show = (data) => {
+    if (!term) {
+      early.push(data);
+      return;
+    }
+    status.hidden = true;
+    term.write(data, keepFiles);
+  };
+  const print = (text) => show(`${text}\r\n`);
   await createLumano({
     print,
     printErr: print,
@@ -125,14 +133,7 @@ async function start() {
     },
     getPreloadedPackage: () => files.slice(0),
     preRun: [() => { page.ready = true; }],
-    lumanoWrite(bytes) {
-      if (!term) {
-        early.push(bytes);
-        return;
-      }
-      status.hidden = true;
-      term.write(bytes, keepFiles);
-    },
+    lumanoWrite: show,
     lumanoTakeInput: takeInput,
     lumanoInputQueued: () => typed.length > 0,
     lumanoCanvasOpen(width, height) {
