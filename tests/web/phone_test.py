@@ -401,6 +401,10 @@ def case_offline(site, source):
                 text = f.read()
             with open(path, "w") as f:
                 f.write(text.replace(version, new))
+            # The test's server dates a file by the second: a build within the second of the
+            # first copy would be revalidated as the same file and come from the browser's cache.
+            later = os.stat(path).st_mtime + 5
+            os.utime(path, (later, later))
         driver.refresh()
         expect_menu(p)
         check(driver.execute_script("return document.querySelector('script[type=module]').src")
