@@ -16,6 +16,7 @@ lumano_sources(CONSOLE console
   failure.cpp
   keys.cpp
   keystream.cpp
+  picture.cpp
   presenter.cpp
   textfile.cpp
   window.cpp)

@@ -7,6 +7,7 @@
 namespace con {
 
 class Window;
+struct PalettePicture;
 
 // One key as the keyboard gives it: a character code, or an extended key (arrows, function keys)
 // that the console hands out as 0 followed by `code`.
@@ -29,6 +30,13 @@ class Backend {
   // that have already come in and before any still to come; a key wait in progress (its idle
   // hook may push) returns it at once. A backend without other keyboards drops it.
   virtual void PushKey(KeyEvent key) { (void)key; }
+  // Whether the terminal said it can draw a picture inside itself (sixel, kitty's protocol).
+  virtual bool DrawsPictures() const { return false; }
+  // Shows `picture` inside the terminal, in cells that hold no text, from the next frame on (and
+  // again whenever a new one comes); RemovePicture takes it away. Nothing where the terminal
+  // cannot draw pictures.
+  virtual void ShowPicture(const PalettePicture& picture) { (void)picture; }
+  virtual void RemovePicture() {}
   virtual void Sleep(int ms) = 0;
   virtual std::uint64_t TickMs() = 0;
   // Puts the terminal back as it was found. Called once, before the program ends. With

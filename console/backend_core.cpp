@@ -32,22 +32,123 @@ BackendCore::BackendCore(Presenter presenter, int escape_delay_ms, bool ask_back
 void BackendCore::Present(const Window& w) {
   if (closed_) return;
   Attend();
-  if (w.Version() == shown_version_ && !repaint_) return;
+  const bool picture_due = PictureDue(w);
+  if (w.Version() == shown_version_ && !repaint_ && !picture_due) return;
   shown_version_ = w.Version();
   repaint_ = false;
-  // The whole frame goes out in one write, with whatever must come before it.
+  // The whole frame goes out in one write, with whatever must come before it: the picture
+  // inside the terminal taken from where it was, the text, the picture where it is now.
+  std::string removed;
+  PlacePicture(w, removed);
   std::string frame;
   if (!Compose(w, frame)) return;
   std::string out = std::move(first_);
   first_.clear();
+  out += removed;
   out += frame;
+  DrawPicture(w, out);
   // Asked once the first frame is out, so that it never waits for the question.
   if (ask_background_) {
     ask_background_ = false;
     awaiting_background_ = true;
     out += kBackgroundQuery;
   }
+  if (ask_pictures_) {
+    ask_pictures_ = false;
+    out += kPictureQuery;
+  }
   Send(out);
+}
+
+bool BackendCore::DrawsPictures() const {
+  int w = 0, h = 0;
+  switch (pictures_.Kind()) {
+    case PictureKind::kKitty:
+      return true;
+    case PictureKind::kSixel:
+      // A sixel picture is drawn in the terminal's pixels: their size must be known.
+      return const_cast<BackendCore*>(this)->CellPixels(w, h);
+    default:
+      return false;
+  }
+}
+
+void BackendCore::ShowPicture(const PalettePicture& picture) {
+  if (!DrawsPictures()) return;
+  picture_ = picture;
+  picture_changed_ = true;
+}
+
+void BackendCore::RemovePicture() {
+  if (!picture_) return;
+  picture_.reset();
+  picture_changed_ = false;
+  picture_removed_ = picture_at_.has_value();
+}
+
+bool BackendCore::PictureDue(const Window& w) {
+  if (picture_removed_ || (picture_ && picture_changed_)) return true;
+  if (!picture_ || w.Version() == placed_version_) return false;
+  // New text: still clear of the picture's cells?
+  int cw = 10, ch = 20;
+  CellPixels(cw, ch);
+  const int cols = presenter_.Cols(), rows = presenter_.Rows();
+  return PicturePlace(TextCells(w, cols, rows), cols, rows, cw, ch, picture_at_) != picture_at_;
+}
+
+void BackendCore::PlacePicture(const Window& w, std::string& out) {
+  std::optional<CellBox> at;
+  if (picture_) {
+    // Kitty's protocol scales the picture to the cells by itself; their size is only guessed
+    // where the terminal does not tell it.
+    int cw = 10, ch = 20;
+    CellPixels(cw, ch);
+    const int cols = presenter_.Cols(), rows = presenter_.Rows();
+    at = PicturePlace(TextCells(w, cols, rows), cols, rows, cw, ch, picture_at_);
+  }
+  placed_version_ = w.Version();
+  if (picture_at_ && at != picture_at_) {
+    // Gone from where it was: kitty's picture is taken away, a sixel's cells are written again.
+    if (pictures_.Kind() == PictureKind::kKitty) {
+      out += KittyRemove();
+    } else {
+      const CellBox& old = *picture_at_;
+      presenter_.Unknown(old.x, old.y, old.x + old.w - 1, old.y + old.h - 1);
+    }
+    picture_changed_ = picture_.has_value();
+  }
+  picture_removed_ = false;
+  picture_at_ = at;
+  if (at) {
+    presenter_.Reserve(at->x, at->y, at->x + at->w - 1, at->y + at->h - 1);
+  } else {
+    presenter_.Reserve(1, 1, 0, 0);
+  }
+}
+
+void BackendCore::DrawPicture(const Window& w, std::string& out) {
+  const bool damaged = presenter_.TakeDamaged();
+  if (!picture_ || !picture_at_ || (!picture_changed_ && !damaged)) return;
+  picture_changed_ = false;
+  const CellBox& at = *picture_at_;
+  const TermCaps& caps = presenter_.Caps();
+  out += Param(caps.cup, at.y - 1, at.x - 1);
+  if (pictures_.Kind() == PictureKind::kKitty) {
+    out += KittyPicture(*picture_, at);
+  } else {
+    int cw = 0, ch = 0;
+    if (!CellPixels(cw, ch)) return;
+    // The picture's shape in the cells' pixels, its height whole sixel bands.
+    const double scale = std::min(static_cast<double>(at.w * cw) / picture_->w,
+                                  static_cast<double>(at.h * ch) / picture_->h);
+    const int pw = std::max(1, static_cast<int>(picture_->w * scale));
+    const int ph = std::max(6, static_cast<int>(picture_->h * scale) / 6 * 6);
+    out += Sixel(Reduced(*picture_, pw, ph));
+  }
+  // The picture moved the cursor: back where the window has it.
+  presenter_.LoseCursor();
+  if (w.Y() <= presenter_.Rows() && w.X() <= presenter_.Cols())
+    out += Param(caps.cup, w.Y() - 1, w.X() - 1);
 }
 
 bool BackendCore::Compose(const Window& w, std::string& out) {
@@ -171,6 +272,7 @@ void BackendCore::Decode(bool more_may_follow) {
   stream_.Decode(more_may_follow, heard);
   if (!stream_.Undecided()) escape_deadline_ = 0;
   for (KeyEvent key : heard.keys) Queue(key);
+  for (const std::string& report : heard.reports) pictures_.Hear(report);
   for (const std::string& colour : heard.backgrounds) {
     awaiting_background_ = false;
     Shade shade = ColourShade(colour);

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/backend.h"
 #include "console/keystream.h"
+#include "console/picture.h"
 #include "console/presenter.h"
 #include "console/waits.h"
 
@@ -24,6 +26,9 @@ class BackendCore : public Backend {
   KeyEvent NextKey() final;
   void PushKey(KeyEvent key) final { Queue(key); }
   void Sleep(int ms) final;
+  bool DrawsPictures() const final;
+  void ShowPicture(const PalettePicture& picture) final;
+  void RemovePicture() final;
 
  protected:
   // `escape_delay_ms`: how long a sequence left unfinished waits for the rest of it. With
@@ -51,6 +56,14 @@ class BackendCore : public Backend {
 
   // What goes out before the next frame (setting the terminal up for the game).
   void Before(std::string bytes) { first_ = std::move(bytes); }
+  // The terminal is asked with the first frame whether it draws pictures inside itself.
+  void AskPictures() { ask_pictures_ = true; }
+  // The size of one of the terminal's cells in pixels, where the terminal tells it.
+  virtual bool CellPixels(int& w, int& h) {
+    (void)w;
+    (void)h;
+    return false;
+  }
   // Draws the window again, whole: the terminal's picture is not what the presenter last made.
   void Repaint();
   // Appends the move that puts the cursor below the window's last row in use, for whatever comes
@@ -84,6 +97,14 @@ class BackendCore : public Backend {
   void Queue(KeyEvent key);
   // The games' colours are made for black: on a light terminal every cell is drawn on black.
   void SetOnBlack(bool on_black);
+  // Whether the picture inside the terminal needs a frame: a new one, one to remove, or text
+  // come into its cells.
+  bool PictureDue(const Window& w);
+  // Chooses the picture's cells for `w` and reserves them with the presenter; the bytes that
+  // remove it from where it was go into `out`.
+  void PlacePicture(const Window& w, std::string& out);
+  // Appends the picture's bytes where the frame damaged it or it changed, and the cursor back.
+  void DrawPicture(const Window& w, std::string& out);
 
   int escape_delay_ms_;
   int rows_, cols_;
@@ -95,7 +116,14 @@ class BackendCore : public Backend {
   std::string first_;  // what goes before the next frame
   std::uint64_t shown_version_ = ~0ull;
   KeyStream stream_;
-  std::uint64_t escape_deadline_ = 0;  // 0: no unfinished sequence is pending
+  bool ask_pictures_ = false;
+  PictureAbility pictures_;
+  std::optional<PalettePicture> picture_;  // the picture to show inside the terminal
+  bool picture_changed_ = false;           // not drawn since it changed
+  bool picture_removed_ = false;           // to be taken off the terminal
+  std::optional<CellBox> picture_at_;      // where it is drawn
+  std::uint64_t placed_version_ = ~0ull;   // the window's version it was placed for
+  std::uint64_t escape_deadline_ = 0;      // 0: no unfinished sequence is pending
   std::deque<KeyEvent> keys_;
 };
 

@@ -2,6 +2,9 @@
 // numbers.
 #include "console/console.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <random>
 
@@ -288,6 +291,25 @@ bool HasIdleHook() {
 }
 int IdleWakeFd() {
   return S().idle_fd;
+}
+
+bool DrawsPictures() {
+  return S().backend && S().backend->DrawsPictures();
+}
+void ShowPicture(const PalettePicture& picture) {
+  if (S().backend) S().backend->ShowPicture(picture);
+}
+void RemovePicture() {
+  if (S().backend) S().backend->RemovePicture();
+}
+
+TerminalGrid Terminal() {
+  TerminalGrid size{Cols(), Rows(), 0, 0};
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size = {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+  }
+  return size;
 }
 
 void InjectKey(KeyEvent key) {

@@ -87,6 +87,20 @@ void RunIdleHook();
 bool HasIdleHook();
 int IdleWakeFd();  // -1 when there is no hook or it gave no descriptor
 
+// Pictures inside the terminal (console/picture.h): whether the terminal said it draws them;
+// the picture shown in cells that hold no text from the next frame on, again whenever a new one
+// comes; taken away.
+bool DrawsPictures();
+void ShowPicture(const PalettePicture& picture);
+void RemovePicture();
+
+// The terminal's size in cells and, where it tells them, in pixels (0 where not); the window's
+// size where there is no terminal.
+struct TerminalGrid {
+  int cols = 0, rows = 0, pixel_w = 0, pixel_h = 0;
+};
+TerminalGrid Terminal();
+
 // A key typed somewhere else than the terminal (into the graphics window), read exactly as if
 // typed there: handed to the backend (Backend::PushKey). An idle hook puts them in, and a key
 // wait in progress returns it at once.

@@ -134,6 +134,11 @@ Decoded Csi(std::string_view b, bool more) {
   char final = b[i];
   if (final < 0x40 || final > 0x7E) return One(1, Chr(27));  // not a sequence after all
   KeyEvent key;
+  if (final == 'c' && b[2] == '?') {  // the device attributes the terminal reports
+    Decoded d = None(i + 1);
+    d.report = std::string(b.substr(2, i - 1));
+    return d;
+  }
   if (final == '~') return TildeKey(first, key) ? One(i + 1, key) : None(i + 1);
   if (final == 'M' && i == 2) {
     // An old-style mouse report carries three more bytes.
@@ -172,14 +177,19 @@ Decoded Ss3(std::string_view b, bool more) {
 }
 
 // ESC ] ... (BEL | ESC \\): an operating-system command; only a background answer "11;colour"
-// means something. The longest sound answer is far below the bound, so a longer one is taken as
+// means something. ESC _ ... ESC \\, an application command, ends the same way: a graphics
+// answer. The longest sound answer is far below the bound, so a longer one is taken as
 // never ending and dropped.
 Decoded Osc(std::string_view b, bool more) {
   constexpr std::size_t kLongest = 64;
   auto report = [&](std::size_t end, std::size_t consumed) {
     Decoded d = None(consumed);
     std::string_view body = b.substr(2, end - 2);
-    if (body.substr(0, 3) == "11;" && body.size() > 3) d.background = std::string(body.substr(3));
+    if (b[1] == '_') {
+      d.report = "_" + std::string(body);
+    } else if (body.substr(0, 3) == "11;" && body.size() > 3) {
+      d.background = std::string(body.substr(3));
+    }
     return d;
   };
   std::size_t i = 2;
@@ -251,7 +261,7 @@ Decoded DecodeKey(std::string_view b, bool more) {
     if (b.size() == 1) return more ? None(0) : One(1, Chr(27));
     if (b[1] == '[') return Csi(b, more);
     if (b[1] == 'O') return Ss3(b, more);
-    if (b[1] == ']') return Osc(b, more);
+    if (b[1] == ']' || b[1] == '_') return Osc(b, more);
     return One(1, Chr(27));  // Esc, or Alt with a key: the key follows on its own
   }
   if (first == 0x7F || first == 0x08) return One(1, Chr(8));

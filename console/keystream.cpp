@@ -19,6 +19,7 @@ void KeyStream::Decode(bool more_may_follow, Heard& heard) {
     if (d.consumed == 0) break;
     heard.keys.insert(heard.keys.end(), d.keys.begin(), d.keys.end());
     if (!d.background.empty()) heard.backgrounds.push_back(std::move(d.background));
+    if (!d.report.empty()) heard.reports.push_back(std::move(d.report));
     at += d.consumed;
   }
   pending_.erase(0, at);

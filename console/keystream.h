@@ -14,7 +14,8 @@ namespace con {
 // What the decided bytes meant, in order.
 struct Heard {
   std::vector<KeyEvent> keys;
-  std::vector<std::string> backgrounds;  // every background answer's colour
+  std::vector<std::string> backgrounds;   // every background answer's colour
+  std::vector<std::string> reports = {};  // every report of what the terminal can do
   bool operator==(const Heard&) const = default;
 };
 

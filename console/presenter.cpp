@@ -484,9 +484,11 @@ void Presenter::MoveTo(State& s, const Window& w, int x, int y, std::string& out
   pen.pending = false;
 }
 
-void Presenter::Put(State& s, const Window& w, int x, int y, std::string& out) const {
+void Presenter::Put(State& s, const Window& w, int x, int y, std::string& out,
+                    bool& damaged) const {
   // A terminal that scrolls when its last cell is written never gets that cell.
   if (x == cols_ && y == rows_ && caps_.am && !caps_.xenl) return;
+  if (Reserved(x, y)) damaged = true;
   const Cell& cell = w.At(x, y);
   const Glyph& g = glyphs_[cell.ch];
   MoveTo(s, w, x, y, out);
@@ -505,9 +507,11 @@ void Presenter::Put(State& s, const Window& w, int x, int y, std::string& out) c
   }
 }
 
-void Presenter::Render(const Window& w, bool clear_first, State& s, std::string& out) const {
+void Presenter::Render(const Window& w, bool clear_first, State& s, std::string& out,
+                       bool& damaged) const {
   int rows = std::min(rows_, w.Rows()), cols = std::min(cols_, w.Cols());
   if (clear_first) {
+    damaged = true;
     // Erasing paints the background of the pen where the terminal does so, else its own.
     Glyph blank{" ", false, false};
     Attributes(s.pen, 7, blank, out);
@@ -528,13 +532,15 @@ void Presenter::Render(const Window& w, bool clear_first, State& s, std::string&
     }
     if (!first_changed) continue;
     int erase_from = 0;
-    if (!caps_.el.empty() && (caps_.bce || !on_black_) && last_changed >= tail) {
+    // A line erase would take the picture's cells of this row with it.
+    const bool keep_right = y >= reserved_y0_ && y <= reserved_y1_ && reserved_x0_ <= reserved_x1_;
+    if (!caps_.el.empty() && (caps_.bce || !on_black_) && last_changed >= tail && !keep_right) {
       int from = std::max(first_changed, tail);
       if (last_changed - from + 1 > static_cast<int>(caps_.el.size())) erase_from = from;
     }
     int end = erase_from ? erase_from - 1 : cols;
     for (int x = first_changed; x <= end; ++x)
-      if (!Same(At(s, x, y), w.At(x, y))) Put(s, w, x, y, out);
+      if (!Same(At(s, x, y), w.At(x, y))) Put(s, w, x, y, out, damaged);
     if (erase_from) {
       MoveTo(s, w, erase_from, y, out);
       Glyph blank{" ", false, false};
@@ -562,26 +568,50 @@ void Presenter::Render(const Window& w, bool clear_first, State& s, std::string&
   }
 }
 
+void Presenter::Reserve(int x0, int y0, int x1, int y1) {
+  reserved_x0_ = x0;
+  reserved_y0_ = y0;
+  reserved_x1_ = x1;
+  reserved_y1_ = y1;
+}
+
+bool Presenter::TakeDamaged() {
+  const bool damaged = damaged_;
+  damaged_ = false;
+  return damaged;
+}
+
+void Presenter::Unknown(int x0, int y0, int x1, int y1) {
+  for (int y = std::max(y0, 1); y <= std::min(y1, rows_); ++y) {
+    for (int x = std::max(x0, 1); x <= std::min(x1, cols_); ++x) At(state_, x, y).known = false;
+  }
+}
+
 void Presenter::Frame(const Window& w, std::string& out) {
   int rows = std::min(rows_, w.Rows());
   std::string bytes;
   State chosen = state_;
   bool shown_cursor = w.Y() <= rows && w.X() <= cols_;
+  bool damaged = false;
   if (forgotten_) {
-    Render(w, true, chosen, bytes);
+    Render(w, true, chosen, bytes, damaged);
   } else {
-    Render(w, false, chosen, bytes);
-    // Clearing first wins when most of the picture changed: try it when the changes are many.
-    if (bytes.size() > 64) {
+    Render(w, false, chosen, bytes, damaged);
+    // Clearing first wins when most of the picture changed: try it when the changes are many
+    // (and no picture inside the terminal would have to be drawn again).
+    if (bytes.size() > 64 && reserved_x0_ > reserved_x1_) {
       State cleared = state_;
       std::string other;
-      Render(w, true, cleared, other);
+      bool cleared_damaged = false;
+      Render(w, true, cleared, other, cleared_damaged);
       if (other.size() < bytes.size()) {
         bytes.swap(other);
         chosen = std::move(cleared);
+        damaged = cleared_damaged;
       }
     }
   }
+  damaged_ = damaged_ || damaged;
   if (shown_cursor) {
     MoveTo(chosen, w, w.X(), w.Y(), bytes);
     if (cursor_hidden_ || !cursor_known_) bytes += caps_.cnorm;

@@ -62,6 +62,19 @@ class Presenter {
   // Every cell on black (a light terminal) or on the terminal's own background.
   void SetOnBlack(bool on_black);
 
+  // The cells a picture inside the terminal takes (columns x0..x1, rows y0..y1, 1-based): a frame
+  // that writes or erases any of them, or clears the screen, damages the picture, which must
+  // then be drawn again; no line erase reaches into them while a cell there is unchanged.
+  // Nothing reserved: x0 > x1.
+  void Reserve(int x0, int y0, int x1, int y1);
+  // Whether a frame damaged the reserved cells since the last call.
+  bool TakeDamaged();
+  // What the cells x0..x1, y0..y1 show is unknown: the next frame writes them again (which
+  // removes a picture drawn over them).
+  void Unknown(int x0, int y0, int x1, int y1);
+  // The cursor's place is unknown (bytes of others moved it).
+  void LoseCursor() { state_.pen.x = state_.pen.y = 0, state_.pen.pending = false; }
+
   // Appends the bytes that bring the terminal to `w`: its top rows as far as the terminal has
   // rows, the cursor where the window has it (hidden while that row is not shown).
   void Frame(const Window& w, std::string& out);
@@ -88,10 +101,11 @@ class Presenter {
     std::vector<Shown> cells;
   };
 
-  void Render(const Window& w, bool clear_first, State& s, std::string& out) const;
+  // `damaged` notes whether the reserved cells were written, erased or cleared.
+  void Render(const Window& w, bool clear_first, State& s, std::string& out, bool& damaged) const;
   bool Same(const Shown& shown, const Cell& cell) const;
   bool Blank(unsigned char ch) const;
-  void Put(State& s, const Window& w, int x, int y, std::string& out) const;
+  void Put(State& s, const Window& w, int x, int y, std::string& out, bool& damaged) const;
   void MoveTo(State& s, const Window& w, int x, int y, std::string& out) const;
   bool ColumnMove(const State& s, const Window& w, int from, int to, int y, std::string& out) const;
   bool RowMove(int from, int to, std::string& out) const;
@@ -111,6 +125,11 @@ class Presenter {
   bool cursor_hidden_ = false;
   bool cursor_known_ = true;
   State state_;
+  int reserved_x0_ = 1, reserved_y0_ = 1, reserved_x1_ = 0, reserved_y1_ = 0;
+  bool damaged_ = false;
+  bool Reserved(int x, int y) const {
+    return x >= reserved_x0_ && x <= reserved_x1_ && y >= reserved_y0_ && y <= reserved_y1_;
+  }
 };
 
 }  // namespace con

@@ -64,9 +64,13 @@ bool TerminalSize(int& rows, int& cols) {
 
 class TerminalBackend final : public BackendCore {
  public:
-  TerminalBackend(Presenter presenter, int saved_stderr, bool ask_background, bool ask_size)
+  TerminalBackend(Presenter presenter, int saved_stderr, bool ask_background, bool ask_size,
+                  bool ask_pictures)
       : BackendCore(std::move(presenter), kEscapeDelayMs, ask_background),
         saved_stderr_(saved_stderr) {
+    // Whether it draws pictures is asked, never guessed from its name: the answers come with
+    // the keys, whenever they come, and a terminal that gives none draws none.
+    if (ask_pictures) AskPictures();
     const TermCaps& caps = presenter_.Caps();
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
     // last one stays by itself. GNU screen has one only where its configuration says so
@@ -122,6 +126,17 @@ class TerminalBackend final : public BackendCore {
   }
 
   Woke Doze(bool input, std::uint64_t deadline) override { return SleepUntil(input, deadline); }
+
+  bool CellPixels(int& w, int& h) override {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
+        ws.ws_xpixel < ws.ws_col || ws.ws_ypixel < ws.ws_row) {
+      return false;
+    }
+    w = ws.ws_xpixel / ws.ws_col;
+    h = ws.ws_ypixel / ws.ws_row;
+    return true;
+  }
 
   bool Waiting() override {
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -278,10 +293,13 @@ std::unique_ptr<Backend> OpenTerminal(std::string& why) {
       close(null_fd);
     }
   }
+  // The terminals that take an operating-system command as a command take the questions about
+  // pictures too; others (the Linux console) might show them as text.
   bool ask_background = MayAskBackground(term, caps.names_commands);
   GlyphSet glyphs = MakeGlyphs(caps, utf8);
   return std::make_unique<TerminalBackend>(Presenter(std::move(caps), glyphs, rows, cols),
-                                           saved_stderr, ask_background, MayAskSize(term));
+                                           saved_stderr, ask_background, MayAskSize(term),
+                                           ask_background);
 }
 
 }  // namespace con

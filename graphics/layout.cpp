@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <tuple>
 
 #include "graphics/window_protocol.h"
 
@@ -48,7 +50,76 @@ double Scale(int w, int h) {
   return std::min(static_cast<double>(w) / kW, static_cast<double>(h) / kH);
 }
 
+// Counts of text cells in any range of cells, each in constant time.
+class TextCounts {
+ public:
+  explicit TextCounts(const Cells& cells)
+      : cells_(cells), sums_(static_cast<std::size_t>((cells.cols + 1) * (cells.rows + 1)), 0) {
+    for (int r = 0; r < cells.rows; ++r) {
+      for (int c = 0; c < cells.cols; ++c) {
+        At(c + 1, r + 1) = At(c, r + 1) + At(c + 1, r) - At(c, r) + (cells.Text(c, r) ? 1 : 0);
+        if (cells.Text(c, r)) {
+          first_col_ = std::min(first_col_, c);
+          last_col_ = std::max(last_col_, c);
+          first_row_ = std::min(first_row_, r);
+          last_row_ = std::max(last_row_, r);
+        }
+      }
+    }
+  }
+
+  // The cells `outer` covers, widened by one on every side (the room a text needs around it):
+  // first and last column and row, clipped to the grid; false when it covers none of them.
+  bool Range(const Box& outer, int& c0, int& r0, int& c1, int& r1) const {
+    const Box& a = cells_.area;
+    const double cw = static_cast<double>(a.w) / cells_.cols;
+    const double ch = static_cast<double>(a.h) / cells_.rows;
+    if (outer.w <= 0 || outer.h <= 0) return false;
+    c0 = static_cast<int>(std::floor((outer.x - a.x) / cw)) - 1;
+    c1 = static_cast<int>(std::floor((outer.x + outer.w - 1 - a.x) / cw)) + 1;
+    r0 = static_cast<int>(std::floor((outer.y - a.y) / ch)) - 1;
+    r1 = static_cast<int>(std::floor((outer.y + outer.h - 1 - a.y) / ch)) + 1;
+    c0 = std::max(c0, 0);
+    r0 = std::max(r0, 0);
+    c1 = std::min(c1, cells_.cols - 1);
+    r1 = std::min(r1, cells_.rows - 1);
+    return c0 <= c1 && r0 <= r1;
+  }
+
+  int Covered(const Box& outer) const {
+    int c0, r0, c1, r1;
+    if (!Range(outer, c0, r0, c1, r1)) return 0;
+    return At(c1 + 1, r1 + 1) - At(c0, r1 + 1) - At(c1 + 1, r0) + At(c0, r0);
+  }
+
+  // How many cells lie between `outer` and the nearest text: 0 where it touches or covers some.
+  int Distance(const Box& outer) const {
+    if (last_col_ < 0) return 1 << 20;
+    int c0, r0, c1, r1;
+    if (!Range(outer, c0, r0, c1, r1)) return 1 << 20;
+    return std::max({first_col_ - c1, c0 - last_col_, first_row_ - r1, r0 - last_row_, 0});
+  }
+
+ private:
+  int& At(int c, int r) { return sums_[static_cast<std::size_t>(r * (cells_.cols + 1) + c)]; }
+  int At(int c, int r) const { return sums_[static_cast<std::size_t>(r * (cells_.cols + 1) + c)]; }
+
+  const Cells& cells_;
+  std::vector<int> sums_;
+  int first_col_ = 1 << 20, last_col_ = -1, first_row_ = 1 << 20, last_row_ = -1;
+};
+
 }  // namespace
+
+Box Framed(const Box& client, const Frame& frame) {
+  return {client.x - frame.left, client.y - frame.top, client.w + frame.left + frame.right,
+          client.h + frame.top + frame.bottom};
+}
+
+int CoveredText(const Box& outer, const Cells& cells) {
+  if (!cells.Known()) return 0;
+  return TextCounts(cells).Covered(outer);
+}
 
 int NaturalFactor(int dpi) {
   return std::max(1, (dpi + 47) / 96);
@@ -72,7 +143,8 @@ Box Fit(int w, int h) {
   return box;
 }
 
-Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor) {
+Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor,
+          const Cells* cells) {
   const int pad_w = PadW(frame), pad_h = PadH(frame);
   const Box term = terminal ? Intersection(*terminal, work) : Box{};
 
@@ -137,6 +209,38 @@ Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& fram
                 : Sized(work.w - pad_w, work.h - pad_h, factor);
   const int left = work.x + frame.left, right = work.x + work.w - win.w - frame.left - frame.right;
   const int top = work.y + frame.top, bottom = work.y + work.h - win.h - frame.top - frame.bottom;
+  if (Area(term) > 0 && cells && cells->Known()) {
+    // Where the text is known: the place that covers the least of it (none, where the screen
+    // leaves room), then the least of the terminal, then the farthest from the text; the
+    // corners first among equals, the top-right one before the others.
+    const TextCounts counts(*cells);
+    std::tuple<int, long long, int> best{1 << 30, 0, 0};
+    bool found = false;
+    auto consider = [&](int x, int y) {
+      x = std::clamp(x, left, std::max(left, right));
+      y = std::clamp(y, top, std::max(top, bottom));
+      const Box outer = Framed({x, y, win.w, win.h}, frame);
+      const std::tuple<int, long long, int> score{
+          counts.Covered(outer), Area(Intersection(outer, term)), -counts.Distance(outer)};
+      if (!found || score < best) {
+        best = score;
+        found = true;
+        win.x = x;
+        win.y = y;
+      }
+    };
+    for (auto [x, y] : std::array<std::array<int, 2>, 4>{
+             {{right, top}, {right, bottom}, {left, bottom}, {left, top}}}) {
+      consider(x, y);
+    }
+    constexpr int kStep = 16;
+    for (int y = top; y <= bottom; y += kStep) {
+      for (int x = left; x <= right; x += kStep) consider(x, y);
+      consider(right, y);
+    }
+    for (int x = left; x <= right; x += kStep) consider(x, bottom);
+    return win;
+  }
   const std::array<std::array<int, 2>, 4> corners = {
       {{right, top}, {left, top}, {right, bottom}, {left, bottom}}};
   long long least = -1;

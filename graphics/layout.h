@@ -2,7 +2,9 @@
 // any window system so that it can be tried on any screen.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace graph::layout {
 
@@ -16,6 +18,25 @@ struct Frame {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// The terminal's cells on the screen and which of them hold the game's text: `area` is the
+// rectangle of screen pixels its cols x rows cells fill.
+struct Cells {
+  Box area;
+  int cols = 0, rows = 0;
+  std::vector<std::uint8_t> text;  // cols x rows, row by row; non-zero where a cell holds text
+
+  bool Known() const { return cols > 0 && rows > 0 && area.w > 0 && area.h > 0; }
+  bool Text(int col, int row) const {
+    return col >= 0 && row >= 0 && col < cols && row < rows &&
+           text[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+                static_cast<std::size_t>(col)] != 0;
+  }
+};
+
+// How many of the terminal's text cells, or the cells next to them (a text is read with a little
+// room around it), the rectangle `outer` of the screen covers.
+int CoveredText(const Box& outer, const Cells& cells);
+
 // The picture's whole-number enlargement a screen of `dpi` dots per inch calls for: 1 at 96, 2 at
 // 192.
 int NaturalFactor(int dpi);
@@ -24,8 +45,14 @@ int NaturalFactor(int dpi);
 // `terminal` in the largest area next to it, at `factor` where that fits, else at the largest
 // whole factor that fits, else smoothly reduced to fit, down to half the picture. Where no area
 // beside it is large enough for half the picture, half the picture where it covers the least of
-// the terminal; where no terminal is known, the picture in the top-right corner.
-Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor);
+// the terminal; where no terminal is known, the picture in the top-right corner. With the
+// terminal's `cells` known, half the picture goes where it covers none of their text (and as
+// little of the terminal as it can), else where it covers the least text.
+Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor,
+          const Cells* cells = nullptr);
+
+// The rectangle the window with client `client` takes with its window manager's `frame` around.
+Box Framed(const Box& client, const Frame& frame);
 
 // The part of a w x h window the picture fills, centred: a whole-number enlargement where the
 // window is larger, else reduced to fit; the shape always kept.

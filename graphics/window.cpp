@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/picture.h"
 #include "graphics/window_protocol.h"
 
 extern char** environ;
@@ -53,7 +54,19 @@ struct State {
   int serial = 0;       // of the last window asked for
   bool wanted = false;  // a window asked for and not closed since
   bool shown = false;
-  bool awaited = false;  // the window asked for last has neither been shown nor said to be gone
+  bool awaited = false;   // the window asked for last has neither been shown nor said to be gone
+  bool declined = false;  // the window asked for last was declined
+  bool lost = false;      // the window process went while a window was wanted
+  // A window process on Wayland whose window was closed: it goes by itself once it has handed
+  // on the keys typed into the window before the compositor took the keyboard back.
+  bool retiring = false;
+  std::vector<std::uint8_t> text;  // the terminal's cells last passed on
+  int text_cols = 0, text_rows = 0, pixel_w = 0, pixel_h = 0;
+  std::uint64_t text_version = ~0ull;  // the console's window when its text was passed on
+  // The picture shown inside the terminal instead of a window, and the surface it shows.
+  bool inside = false;
+  bool may_inside = false;  // the window asked for last may give way to it
+  const Surface* surface = nullptr;
   std::vector<pid_t> unreaped;  // ended, not yet gone
 };
 
@@ -61,6 +74,11 @@ State& S() {
   static State state;
   return state;
 }
+
+void Listen();
+void PassText();
+void GoInside();
+void ShowInside();
 
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
@@ -102,6 +120,7 @@ void ReapEnded() {
 void End() {
   State& s = S();
   if (s.pid < 0) return;
+  if (s.wanted) s.lost = true;
   // Its process group with it: whatever it started (a library's helper) goes too.
   kill(-s.pid, SIGKILL);
   kill(s.pid, SIGKILL);
@@ -123,6 +142,8 @@ void End() {
   s.shown = false;
   s.wanted = false;
   s.awaited = false;
+  s.retiring = false;
+  s.text.clear();
 }
 
 // The window process beside the real program file: it is the program's own part, never one found
@@ -258,24 +279,38 @@ bool Heard(const wire::Message& m) {
       if (s.phase == Phase::kDisplay) Arm(kDisplayMs);
       if (s.phase == Phase::kReady && s.awaited) Arm(kShownMs);
       return true;
-    case wire::kShown:
-    case wire::kClosed:
     case wire::kKey:
       if (s.phase != Phase::kReady) return false;
+      // A key typed into the window counts as typed in the terminal, whenever it was typed:
+      // while the window came up, after it was closed, into an earlier round's window.
+      if (m.a > 0 && m.a < 256) con::InjectKey(con::KeyEvent{m.a, m.b != 0});
+      return true;
+    case wire::kDeclined:
+      if (s.phase != Phase::kReady) return false;
+      if (m.window != s.serial) return true;
+      if (s.awaited) {
+        s.awaited = false;
+        Arm(0);
+      }
+      if (s.wanted) s.declined = true;
+      s.wanted = false;
+      s.shown = false;
+      return true;
+    case wire::kShown:
+    case wire::kClosed:
+      if (s.phase != Phase::kReady) return false;
       if (m.window != s.serial) return true;  // about an earlier window: nothing to do
-      if (m.type != wire::kKey && s.awaited) {
+      if (s.awaited) {
         s.awaited = false;
         Arm(0);
       }
       if (!s.wanted) return true;  // closed already
       if (m.type == wire::kShown) {
         s.shown = true;
-      } else if (m.type == wire::kClosed) {
+      } else {
         // Closed by the player: it stays away until the next Open.
         s.shown = false;
         s.wanted = false;
-      } else if (s.shown && m.a > 0 && m.a < 256) {
-        con::InjectKey(con::KeyEvent{m.a, m.b != 0});
       }
       return true;
     default:
@@ -286,6 +321,16 @@ bool Heard(const wire::Message& m) {
 }  // namespace
 
 void Pump() {
+  State& s = S();
+  Listen();
+  // A window declined, or one whose process went before it was closed (it could not reach its
+  // display, it was lost), gives way to the picture inside the terminal.
+  if (s.may_inside && !s.inside && (s.declined || (s.pid < 0 && s.lost))) GoInside();
+}
+
+namespace {
+
+void Listen() {
   State& s = S();
   if (s.pid < 0) return;
   for (;;) {
@@ -300,7 +345,8 @@ void Pump() {
     }
   }
   std::uint64_t expired = 0;
-  if (read(s.timer, &expired, sizeof expired) > 0 && (s.phase != Phase::kReady || s.awaited)) {
+  if (read(s.timer, &expired, sizeof expired) > 0 &&
+      (s.phase != Phase::kReady || s.awaited || s.retiring)) {
     End();  // silent too long
     return;
   }
@@ -308,15 +354,37 @@ void Pump() {
     pollfd exited{s.pidfd, POLLIN, 0};
     if (poll(&exited, 1, 0) > 0) End();
   }
+  PassText();
 }
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+}  // namespace
 
 bool Open() {
   State& s = S();
   Pump();  // what came since the last window, its end among it
+  // One still handing on the last window's keys has had its time: the next window is a new
+  // process's.
+  if (s.retiring) End();
+  s.declined = false;
+  s.lost = false;
+  s.inside = false;
+  s.surface = nullptr;
+  // Where the terminal draws pictures, they go inside it where no window can come, and where
+  // nothing would tell where the window goes: a Wayland desktop other than sway.
+  s.may_inside = con::DrawsPictures();
+  const bool x11 = Named("DISPLAY"), wayland = Named("WAYLAND_DISPLAY");
+  if (s.may_inside && (!(x11 || wayland) || (!x11 && !Named("SWAYSOCK")))) {
+    s.inside = true;
+    return true;
+  }
+  const bool may_decline = s.may_inside;
   if (s.pid < 0) {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x && *x) && !(wayland && *wayland)) return false;
+    if (!x11 && !wayland) return false;
     if (!Start()) return false;
   }
   ++s.serial;
@@ -325,13 +393,21 @@ bool Open() {
   s.awaited = true;
   std::memset(s.picture->pixels, 0, sizeof s.picture->pixels);
   s.picture->changed.store(wire::Pack(0, 0, wire::kWidth - 1, wire::kHeight - 1));
-  if (!Send(wire::kOpen)) End();
+  s.text_version = ~0ull;
+  PassText();
+  if (!Send(wire::kOpen, may_decline ? 1 : 0)) End();
   if (s.phase == Phase::kReady) Arm(kShownMs);
-  return s.pid >= 0;
+  if (s.pid < 0 && s.may_inside) s.inside = true;
+  return s.pid >= 0 || s.inside;
 }
 
 void Show(const Surface& surface, const Rect& changed) {
   State& s = S();
+  s.surface = &surface;
+  if (s.inside) {
+    if (!changed.Empty()) ShowInside();
+    return;
+  }
   if (!s.wanted || changed.Empty()) return;
   const int x0 = std::max(changed.x0, 0), y0 = std::max(changed.y0, 0);
   const int x1 = std::min({changed.x1, surface.Width() - 1, wire::kWidth - 1});
@@ -359,8 +435,76 @@ bool Running() {
   return S().pid >= 0;
 }
 
+namespace {
+
+// The terminal's cells as they are now, for the window process to keep the window off their
+// text; only a change is passed on.
+void PassText() {
+  State& s = S();
+  if (s.pid < 0 || s.retiring) return;
+  const con::Window& screen = con::Screen();
+  if (screen.Version() == s.text_version) return;
+  s.text_version = screen.Version();
+  const con::TerminalGrid grid = con::Terminal();
+  int cols = grid.cols, rows = grid.rows;
+  const int pixel_w = grid.pixel_w, pixel_h = grid.pixel_h;
+  const std::vector<std::uint8_t> text = con::TextCells(screen, cols, rows);
+  cols = std::clamp(cols, 0, wire::kTextCols);
+  rows = std::clamp(rows, 0, wire::kTextRows);
+  if (text == s.text && cols == s.text_cols && rows == s.text_rows && pixel_w == s.pixel_w &&
+      pixel_h == s.pixel_h) {
+    return;
+  }
+  s.text = text;
+  s.text_cols = cols;
+  s.text_rows = rows;
+  s.pixel_w = pixel_w;
+  s.pixel_h = pixel_h;
+  wire::Text& shared = s.picture->text;
+  shared.serial.fetch_add(1);  // odd: being written
+  shared.cols = cols;
+  shared.rows = rows;
+  shared.pixel_w = pixel_w;
+  shared.pixel_h = pixel_h;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+                             static_cast<std::size_t>(c);
+      shared.cells[r * wire::kTextCols + c] = at < text.size() ? text[at] : 0;
+    }
+  }
+  shared.serial.fetch_add(1);
+  if (s.wanted && !Send(wire::kText)) End();
+}
+
+void ShowInside() {
+  State& s = S();
+  if (!s.surface || s.surface->Width() <= 0) return;
+  con::PalettePicture picture;
+  picture.w = s.surface->Width();
+  picture.h = s.surface->Height();
+  picture.pixels.resize(static_cast<std::size_t>(picture.w * picture.h));
+  for (int y = 0; y < picture.h; ++y) {
+    std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y * picture.w), s.surface->Row(y),
+                static_cast<std::size_t>(picture.w));
+  }
+  for (std::size_t i = 0; i < kPalette.size(); ++i)
+    picture.palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
+  con::ShowPicture(picture);
+}
+
+// The picture inside the terminal from now until the window would close.
+void GoInside() {
+  State& s = S();
+  if (s.inside) return;
+  s.inside = true;
+  ShowInside();
+}
+
+}  // namespace
+
 bool Wanted() {
-  return S().wanted && S().pid >= 0;
+  return (S().wanted && S().pid >= 0) || S().inside || (S().may_inside && S().declined);
 }
 
 bool Shown() {
@@ -380,14 +524,30 @@ void Describe(const std::string&) {}
 
 void Close() {
   State& s = S();
+  if (s.inside) con::RemovePicture();
+  s.inside = false;
+  s.may_inside = false;
+  s.surface = nullptr;
+  if (s.pid < 0) return;
   // One still reaching its display, or still bringing the window up, is kept while the display
   // answers: the limits above end it once it stops. A window closed before it was shown is said
   // to be gone by the window process, which so tells it is not stuck.
   // SDL 2.26 on Wayland crashes in the next window's first configure when the compositor has the
   // client draw its decorations (libdecor, as on weston and GNOME): there each window has a window
   // process of its own, ended with it.
+  // It is told to close the window and then goes by itself, handing on first the keys typed into
+  // the window before the compositor gave the keyboard back to the terminal; one that does not
+  // go meanwhile is ended at the next window, or when it keeps silent too long.
   if (s.driver == "wayland") {
-    End();
+    if (!s.wanted || !Send(wire::kClose)) {
+      End();
+      return;
+    }
+    s.retiring = true;
+    s.wanted = false;
+    s.shown = false;
+    s.awaited = false;
+    Arm(kShownMs);
     return;
   }
   if (s.wanted && !Send(wire::kClose)) {

@@ -11,6 +11,9 @@ namespace graph::window {
 // Asks for a window showing a blank picture. Starts the window process first when none runs and
 // a display is named; returns at once either way, the window comes when the process has it.
 // False when no window can come (no display named, the window process not startable).
+// Where the terminal draws pictures inside itself, the picture goes there instead where no
+// window can come, where nothing tells where the window would go, or where it would cover the
+// terminal's text (the window process then declines it).
 bool Open();
 // Copies the part of `surface` inside `changed` into the shared picture and lets the window
 // process know. Never waits: the window process takes the union of what changed when it can.
@@ -20,7 +23,8 @@ void Show(const Surface& surface, const Rect& changed);
 void Pump();
 // True while the window process runs.
 bool Running();
-// True while a window is wanted (Open without Close) and the process that shows it runs.
+// True while a window is wanted (Open without Close) and the process that shows it runs, or the
+// picture is shown inside the terminal instead.
 bool Wanted();
 // True while the window is on the screen.
 bool Shown();

@@ -53,6 +53,10 @@ struct State {
   Box view;  // the part of the window the picture fills
   std::uint32_t mapped_format = 0;
   std::array<std::uint32_t, 16> mapped{};
+  bool hidden = false;  // X11: the window of an earlier round, kept unmapped for the next one
+  Box at;               // where the window's client was asked to go
+  graph::layout::Frame frame;  // the decorations it was placed with
+  bool placed = false;         // placed by what the desktop said of the terminal
 };
 
 State& S() {
@@ -240,13 +244,60 @@ void Destroy() {
   s.display_fd = -1;
   s.exposed = false;
   s.painted = nullptr;
+  s.hidden = false;
+  s.placed = false;
   Busy(false);
 }
 
-// Where the window goes: beside the terminal on its monitor (see graphics/NOTES.md).
-Box Placement() {
+// X11: the window goes off the screen but is kept, so that the next round's comes with no
+// question to the server (over a slow link each costs a round trip).
+void Hide() {
+  State& s = S();
+  if (!s.window) return;
+  graph::x11::Withdraw(s.window);
+  s.hidden = true;
+  s.exposed = false;
+  s.painted = nullptr;
+  Busy(false);
+}
+
+// The terminal's cells on the screen as the game last told them, within the terminal's own
+// window `inner`: cells of the size the terminal tells (else its window's share), the grid
+// centred in what is left over (a terminal's border).
+graph::layout::Cells ReadCells(const Box& inner) {
+  graph::layout::Cells cells;
+  const wire::Text& shared = S().picture->text;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::uint32_t before = shared.serial.load();
+    if (before & 1) continue;
+    cells.cols = std::clamp(shared.cols, 0, wire::kTextCols);
+    cells.rows = std::clamp(shared.rows, 0, wire::kTextRows);
+    const int pixel_w = shared.pixel_w, pixel_h = shared.pixel_h;
+    cells.text.assign(static_cast<std::size_t>(cells.cols * cells.rows), 0);
+    for (int r = 0; r < cells.rows; ++r) {
+      std::memcpy(cells.text.data() + static_cast<std::size_t>(r * cells.cols),
+                  shared.cells + r * wire::kTextCols, static_cast<std::size_t>(cells.cols));
+    }
+    if (shared.serial.load() != before) continue;
+    if (cells.cols <= 0 || cells.rows <= 0) break;
+    int cw = pixel_w >= cells.cols ? pixel_w / cells.cols : inner.w / cells.cols;
+    int ch = pixel_h >= cells.rows ? pixel_h / cells.rows : inner.h / cells.rows;
+    cw = std::clamp(cw, 1, std::max(inner.w / cells.cols, 1));
+    ch = std::clamp(ch, 1, std::max(inner.h / cells.rows, 1));
+    cells.area = Box{inner.x + (inner.w - cw * cells.cols) / 2,
+                     inner.y + (inner.h - ch * cells.rows) / 2, cw * cells.cols, ch * cells.rows};
+    return cells;
+  }
+  return graph::layout::Cells{};
+}
+
+// Where the window goes: beside the terminal on its monitor, off its text (see
+// graphics/NOTES.md). `text` tells how many of the terminal's text cells it covers there; -1
+// where nothing tells where the terminal is.
+Box Placement(int& text) {
+  State& s = S();
   graph::x11::Desk desk;
-  if (S().x11) desk = graph::x11::Ask();
+  if (s.x11) desk = graph::x11::Ask();
   const int count = std::max(SDL_GetNumVideoDisplays(), 1);
   int chosen = 0;
   if (desk.terminal) {
@@ -261,22 +312,73 @@ Box Placement() {
       }
     }
   }
-  SDL_Rect work{};
-  if (SDL_GetDisplayUsableBounds(chosen, &work) != 0 && SDL_GetDisplayBounds(chosen, &work) != 0) {
-    work = SDL_Rect{0, 0, kW, kH};
+  // The monitor's bounds with the desktop's free area in them, as the X server told it last
+  // (SDL would ask it again each time).
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(chosen, &bounds) != 0) bounds = SDL_Rect{0, 0, kW, kH};
+  Box work{bounds.x, bounds.y, bounds.w, bounds.h};
+  if (desk.work) {
+    const int x0 = std::max(work.x, desk.work->x), y0 = std::max(work.y, desk.work->y);
+    const int x1 = std::min(work.x + work.w, desk.work->x + desk.work->w);
+    const int y1 = std::min(work.y + work.h, desk.work->y + desk.work->h);
+    if (x1 > x0 && y1 > y0) work = Box{x0, y0, x1 - x0, y1 - y0};
   }
-  return graph::layout::Place(Box{work.x, work.y, work.w, work.h}, desk.terminal, desk.frame,
-                              graph::layout::NaturalFactor(desk.dpi));
+  graph::layout::Cells cells;
+  if (desk.inner) cells = ReadCells(*desk.inner);
+  const Box at = graph::layout::Place(work, desk.terminal, desk.frame,
+                                      graph::layout::NaturalFactor(desk.dpi), &cells);
+  s.frame = desk.frame;
+  text = !desk.terminal  ? -1
+         : cells.Known() ? graph::layout::CoveredText(graph::layout::Framed(at, desk.frame), cells)
+                         : 0;
+  return at;
 }
 
-void Open(int serial) {
+// The window again where it covers no text, where the text came under it.
+void Retext() {
   State& s = S();
-  Destroy();
+  if (!s.window || s.hidden || !s.placed || !s.x11) return;
+  graph::x11::Desk desk = graph::x11::Ask();
+  if (!desk.inner) return;
+  const graph::layout::Cells cells = ReadCells(*desk.inner);
+  if (!cells.Known() ||
+      graph::layout::CoveredText(graph::layout::Framed(s.at, s.frame), cells) == 0) {
+    return;
+  }
+  int text = 0;
+  const Box at = Placement(text);
+  if (at.w != s.at.w || at.h != s.at.h) return;  // only a move: a new size would paint again
+  s.at = at;
+  SDL_SetWindowPosition(s.window, at.x, at.y);
+}
+
+void Open(int serial, bool may_decline) {
+  State& s = S();
   s.serial = serial;
   s.told_shown = false;
   Busy(true);
   Box at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH};
-  if (s.x11) at = Placement();
+  int text = -1;
+  if (s.x11) at = Placement(text);
+  // Where the picture can go inside the terminal instead, no window goes over text, nor where
+  // nothing tells where it would go.
+  if (may_decline && text != 0) {
+    if (s.window && !s.hidden) Hide();
+    Busy(false);
+    Say(wire::kDeclined);
+    return;
+  }
+  s.at = at;
+  s.placed = s.x11 && text >= 0;
+  if (s.window && s.hidden && at.w == S().painted_w && at.h == S().painted_h) {
+    // The window of an earlier round, at its new place, with no question to the server.
+    s.hidden = false;
+    graph::x11::MapAt(s.window, at.x, at.y);
+    return;
+  }
+  Destroy();
+  s.at = at;
+  s.placed = s.x11 && text >= 0;
   // Created hidden at its final place and size, so the window manager sees it once, already
   // marked as not activated by the player. Of a fixed size (equal least and largest sizes): a
   // tiling window manager (i3, sway) then floats it instead of taking half the terminal's room.
@@ -294,16 +396,17 @@ void Open(int serial) {
   graph::x11::KeepSize(s.window, at.w, at.h);
 }
 
+// Every key typed into the window counts, whenever it came: as the window came up, or as it
+// goes.
 void Key(int code, bool extended = false) {
-  if (S().window && S().told_shown) Say(wire::kKey, code, extended ? 1 : 0);
+  Say(wire::kKey, code, extended ? 1 : 0);
 }
 
 void Handle(const SDL_Event& event) {
   State& s = S();
-  if (!s.window) return;
   switch (event.type) {
     case SDL_WINDOWEVENT:
-      if (event.window.windowID != SDL_GetWindowID(s.window)) return;
+      if (!s.window || event.window.windowID != SDL_GetWindowID(s.window)) return;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           Destroy();
@@ -366,13 +469,32 @@ void Handle(const SDL_Event& event) {
   }
 }
 
-// Everything the game said so far. Its end ends this process.
+// Wayland: the window goes, and then this process, once the keys typed into the window before
+// the compositor took the keyboard back are handed on (SDL 2.26 would crash in a second
+// window's first configure where the client draws its decorations).
+[[noreturn]] void Retire() {
+  State& s = S();
+  void* display = s.window ? graph::x11::WaylandDisplay(s.window) : nullptr;
+  for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
+  const bool unshown = !s.told_shown;
+  Destroy();
+  // Once the compositor has answered after the window's end, no key comes to it any more.
+  graph::x11::Roundtrip(display);
+  for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
+  if (unshown) Say(wire::kClosed);
+  _exit(0);
+}
+
+// Everything the game said so far. Its end ends this process. A window asked for is opened
+// once everything said before it is heard (the text it must leave free among it).
 void Listen(bool& hello) {
+  int open = 0;
+  bool may_decline = false;
   for (;;) {
     wire::Message m{};
     ssize_t got = recv(wire::kSocketFd, &m, sizeof m, MSG_DONTWAIT | MSG_TRUNC);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) return;
+    if (got < 0 && errno == EAGAIN) break;
     if (got != static_cast<ssize_t>(sizeof m)) _exit(0);
     if (!hello) {
       if (m.type != wire::kHello || m.a != static_cast<int>(wire::kMagic) ||
@@ -384,23 +506,30 @@ void Listen(bool& hello) {
     }
     switch (m.type) {
       case wire::kOpen:
-        Open(m.window);
+        open = m.window;
+        may_decline = m.a == 1;
         break;
       case wire::kClose:
-        if (m.window == S().serial && S().window) {
+        if (open == m.window) open = 0;
+        if (!S().x11) Retire();
+        if (m.window == S().serial && S().window && !S().hidden) {
           // One closed before it was shown is said to be gone: the game waits for it no more.
           const bool unshown = !S().told_shown;
-          Destroy();
+          Hide();
           if (unshown) Say(wire::kClosed);
         }
         break;
       case wire::kPaint:
         Paint();
         break;
+      case wire::kText:
+        Retext();
+        break;
       default:
         _exit(0);
     }
   }
+  if (open != 0) Open(open, may_decline);
 }
 
 bool StartVideo() {

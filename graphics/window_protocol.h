@@ -9,7 +9,7 @@ namespace graph::wire {
 
 // In the hello of both sides: a window process of another build answers with another number and
 // is not used.
-inline constexpr std::uint32_t kVersion = 3;
+inline constexpr std::uint32_t kVersion = 4;
 inline constexpr std::uint32_t kMagic = 0x4c4d4e57;  // "LMNW"
 
 // The window process's file name; it lies in the folder of the program that starts it.
@@ -36,6 +36,19 @@ inline constexpr int Field(std::uint64_t packed, int i) {
   return static_cast<int>((packed >> (16 * i)) & 0xffff);
 }
 
+// The terminal's cells as the game has them, for placing the window where it covers no text: the
+// game writes them between two increments of `serial` (odd while it writes); the window process
+// copies them and takes the copy when `serial` was the same even number before and after.
+inline constexpr int kTextCols = 256;
+inline constexpr int kTextRows = 128;
+struct Text {
+  std::atomic<std::uint32_t> serial;
+  std::int32_t cols, rows;        // the terminal's size in cells (at most kTextCols x kTextRows)
+  std::int32_t pixel_w, pixel_h;  // its size in pixels as it tells it; 0 where it does not
+  std::uint8_t cells[kTextRows * kTextCols];  // row by row, kTextCols a row: 1 where text is
+};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
 // The shared memory: a header, then kWidth x kHeight palette colours 0-15, one byte a pixel, row
 // by row. The game writes pixels and then widens `changed`; the window process swaps `changed`
 // for kNothing and then reads the pixels. A change made while it reads widens `changed` again and
@@ -43,6 +56,7 @@ inline constexpr int Field(std::uint64_t packed, int i) {
 struct Picture {
   std::atomic<std::uint64_t> changed;
   std::uint8_t pixels[kWidth * kHeight];
+  Text text;
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
@@ -51,9 +65,13 @@ enum Type : std::uint32_t {
   // Both ways first: a = kMagic, b = kVersion.
   kHello = 1,
   // Game to window process.
-  kOpen = 2,   // show the picture in a window (it was cleared and marked changed)
+  // Show the picture in a window (it was cleared and marked changed). a = 1: the game can show
+  // it inside the terminal instead, so a window that would cover text, or whose place cannot be
+  // known, is declined.
+  kOpen = 2,
   kClose = 3,  // the window goes
   kPaint = 4,  // `changed` went from nothing to something
+  kText = 5,   // the terminal's text changed
   // Window process to game.
   kDisplay = 10,  // the display answered: a = 1 for x11, 2 for wayland
   kShown = 11,    // the window is on the screen
@@ -62,6 +80,9 @@ enum Type : std::uint32_t {
   // The display answered something since the last one, while the window process reaches it or
   // brings a window up: slow, not stuck. At most about once a second.
   kProgress = 14,
+  // The window asked for is not opened: it would cover the terminal's text, or nothing tells
+  // where it would go (only after an kOpen with a = 1).
+  kDeclined = 15,
 };
 
 struct Message {

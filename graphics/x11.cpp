@@ -24,6 +24,11 @@ Display* paint_display = nullptr;
 GC paint = nullptr;
 bool asked_before = false;
 Window terminal = None;
+// What the last full asking found, and whether the server told of a change since.
+Desk known;
+bool stale = true;
+Window watched_top = None;
+Atom workarea_atom = None;
 
 // A window that went meanwhile answers with an error; Xlib's default (and SDL's) ends the
 // process on one. Questions are asked under this handler instead.
@@ -163,10 +168,24 @@ bool PutRuns(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rec
 void Watch() {
   // Xlib's reaction to the end of the connection is the end of this process, silently (its
   // standard error is /dev/null).
-  if (queries) XPending(queries);
+  if (!queries) return;
+  while (XPending(queries) > 0) {
+    XEvent event;
+    XNextEvent(queries, &event);
+    // The terminal's frame moved, resized, went; the free area changed.
+    if (event.type == PropertyNotify) {
+      if (event.xproperty.atom == workarea_atom) stale = true;
+    } else {
+      stale = true;
+    }
+  }
 }
 
 Desk Ask() {
+  if (!stale && queries) {
+    Watch();
+    if (!stale) return known;
+  }
   Desk desk;
   if (!queries) queries = XOpenDisplay(nullptr);
   if (!queries) return desk;
@@ -222,6 +241,27 @@ Desk Ask() {
     }
     desk.frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
                   static_cast<int>(extents[2]), static_cast<int>(extents[3])};
+    XWindowAttributes own;
+    if (XGetWindowAttributes(queries, terminal, &own) && !failed) {
+      int ix = 0, iy = 0;
+      XTranslateCoordinates(queries, terminal, own.root, 0, 0, &ix, &iy, &child);
+      desk.inner = layout::Box{ix, iy, own.width, own.height};
+    }
+    // Told when it moves or resizes, so that the next window asks nothing.
+    if (top != watched_top) {
+      XSelectInput(queries, top, StructureNotifyMask);
+      watched_top = top;
+    }
+  }
+  if (workarea_atom == None) {
+    workarea_atom = XInternAtom(queries, "_NET_WORKAREA", False);
+    XSelectInput(queries, DefaultRootWindow(queries), PropertyChangeMask);
+  }
+  long area[4] = {0, 0, 0, 0};
+  if (Cardinal(DefaultRootWindow(queries), "_NET_WORKAREA", area, 4) == 4 && area[2] > 0 &&
+      area[3] > 0) {
+    desk.work = layout::Box{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                            static_cast<int>(area[2]), static_cast<int>(area[3])};
   }
   // Without a terminal to learn them from (none known, or a window manager that does not tell,
   // as i3), a window manager's decorations are guessed on the large side: the window then stands
@@ -232,9 +272,34 @@ Desk Ask() {
     desk.frame = {8, 8, 32, 8};
   }
   XSync(queries, False);
-  if (failed) desk.terminal.reset();
+  if (failed) {
+    desk.terminal.reset();
+    desk.inner.reset();
+  }
   XSetErrorHandler(before);
+  known = desk;
+  // Asked again next time where nothing would tell of a change.
+  stale = !desk.terminal;
   return desk;
+}
+
+void MapAt(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XMoveWindow(display, info.info.x11.window, x, y);
+  XMapRaised(display, info.info.x11.window);
+  XFlush(display);
+}
+
+void Withdraw(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
+  XFlush(display);
 }
 
 void MarkNotUserActivated(SDL_Window* window) {
@@ -306,6 +371,27 @@ void KeepSize(SDL_Window* window, int w, int h) {
   (void)w;
   (void)h;
 #endif
+}
+
+void* WaylandDisplay(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    return info.info.wl.display;
+#endif
+  (void)window;
+  return nullptr;
+}
+
+void Roundtrip(void* display) {
+  if (!display) return;
+  // Already loaded by SDL: looked up there, never loaded anew.
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!client) return;
+  using Trip = int (*)(void*);
+  if (auto trip = reinterpret_cast<Trip>(dlsym(client, "wl_display_roundtrip"))) trip(display);
+  dlclose(client);
 }
 
 int EventDescriptor(SDL_Window* window) {

@@ -16,13 +16,22 @@ namespace graph::x11 {
 // What the desktop says about where the window may go.
 struct Desk {
   std::optional<layout::Box> terminal;  // the terminal's frame on the screen
+  std::optional<layout::Box> inner;     // the terminal's own window, where its cells are
   layout::Frame frame;                  // the terminal's decorations: the window gets the same
+  std::optional<layout::Box> work;      // the desktop's free area (panels left out)
   int dpi = 96;
 };
 
 // Asks the X server (a connection of its own, opened on first use) for the terminal's window:
-// WINDOWID when it names one, else the window that was active at the first asking.
+// WINDOWID when it names one, else the window that was active at the first asking. What it
+// said is kept, and asked again only once the server told of a change (the terminal moved or
+// resized, the free area changed): placing a window asks nothing over a slow link.
 Desk Ask();
+
+// Moves the window's client to (x, y) and maps it, without waiting for either (a window kept
+// from an earlier round), or unmaps it, without waiting.
+void MapAt(SDL_Window* window, int x, int y);
+void Withdraw(SDL_Window* window);
 
 // Opens the connection of our own questions at once and returns its descriptor, which turns
 // readable when the server goes (then Watch ends the process): a server gone between two windows
@@ -53,6 +62,11 @@ bool PutRuns(SDL_Window* window, const SDL_Surface* surface, const SDL_Rect& rec
 // On Wayland, gives the shown window least and largest sizes of w x h, which SDL 2.26 never
 // sends, so that a tiling compositor (sway) floats it. Nothing elsewhere.
 void KeepSize(SDL_Window* window, int w, int h);
+
+// Wayland: the window's display connection (nullptr elsewhere), and a round trip on it, after
+// which the compositor has done all that was asked of it before.
+void* WaylandDisplay(SDL_Window* window);
+void Roundtrip(void* display);
 
 // The descriptor the window's events arrive on (X11 or Wayland); -1 if unknown.
 int EventDescriptor(SDL_Window* window);
