@@ -14,6 +14,7 @@ namespace {
 using graph::layout::Box;
 using graph::layout::Fit;
 using graph::layout::Frame;
+using graph::layout::Framed;
 using graph::layout::NaturalFactor;
 using graph::layout::Place;
 
@@ -127,6 +128,86 @@ TEST(Layout, WithoutRoomOrTerminalWhatHidesTheLeast) {
   const Box tiny = Place(Box{0, 0, 640, 480}, std::nullopt, kOpenbox, 1);
   EXPECT_TRUE(Inside(Outer(tiny, kOpenbox), Box{0, 0, 640, 480})) << Str(tiny);
   EXPECT_LE(std::abs(tiny.w * kH - tiny.h * kW), kW) << "shape kept: " << Str(tiny);
+}
+
+// A terminal of cols x rows cells of cw x ch pixels at (x, y), the lines of `text` written from
+// its top-left cell.
+graph::layout::Cells Terminal(int x, int y, int cols, int rows, int cw, int ch,
+                              std::initializer_list<std::string> text) {
+  graph::layout::Cells cells;
+  cells.area = Box{x, y, cols * cw, rows * ch};
+  cells.cols = cols;
+  cells.rows = rows;
+  cells.text.assign(static_cast<std::size_t>(cols * rows), 0);
+  int row = 0;
+  for (const std::string& line : text) {
+    for (int col = 0; col < static_cast<int>(line.size()) && col < cols; ++col) {
+      if (line[static_cast<std::size_t>(col)] != ' ')
+        cells.text[static_cast<std::size_t>(row * cols + col)] = 1;
+    }
+    ++row;
+  }
+  return cells;
+}
+
+TEST(Layout, OverTheCellsTheScreenLeavesEmpty) {
+  // A tic-tac-toe match as it ends: heading on row 2, moves on rows 4-12, verdict on 14-16.
+  const std::initializer_list<std::string> match = {
+      "", "                       Unosite pozicije od 1 do 9",
+      "", "                              Prvi igrac: 1",
+      "", "                              Drugi igrac: 4",
+      "", "                              Prvi igrac: 2",
+      "", "                              Drugi igrac: 5",
+      "", "                              Prvi igrac: 3",
+      "", "                               Igrac 1 je pobjedio",
+      "", "                               Igrac 2 je luzerrrrr!!!",
+  };
+  struct Case {
+    const char* name;
+    Box work;
+    Box terminal;  // the frame
+    graph::layout::Cells cells;
+  };
+  const Case cases[] = {
+      // 800 x 600, a maximised xterm in an 11 pt font: 88 x 33 cells of 9 x 17 under a title.
+      {"maximised on 800 x 600", Box{0, 0, 800, 600}, Box{0, 0, 800, 600},
+       Terminal(2, 23, 88, 33, 9, 17, match)},
+      {"maximised on 1024 x 768", Box{0, 0, 1024, 768}, Box{0, 0, 1024, 768},
+       Terminal(2, 23, 113, 43, 9, 17, match)},
+      // A tiling desktop's terminal over the whole screen.
+      {"tiled on 1366 x 768", Box{0, 0, 1366, 768}, Box{0, 0, 1366, 768},
+       Terminal(0, 0, 151, 45, 9, 17, match)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Box win = Place(c.work, c.terminal, kOpenbox, 1, &c.cells);
+    EXPECT_EQ(graph::layout::CoveredText(Framed(win, kOpenbox), c.cells), 0) << Str(win);
+    EXPECT_TRUE(Inside(Outer(win, kOpenbox), c.work)) << Str(win);
+    EXPECT_EQ(win.w, 413);
+  }
+  // Where every place covers text, the one that covers the least.
+  const graph::layout::Cells full = Terminal(
+      0, 0, 88, 35, 9, 17,
+      {std::string(88, 'x'), std::string(88, 'x'), std::string(40, 'x'), std::string(40, 'x')});
+  const Box least = Place(Box{0, 0, 800, 600}, Box{0, 0, 800, 600}, kOpenbox, 1, &full);
+  EXPECT_EQ(graph::layout::CoveredText(Framed(least, kOpenbox), full), 0) << Str(least);
+  // Text on every row but the last four: no place is free, the bottom is the least bad.
+  graph::layout::Cells crowded = Terminal(0, 0, 88, 35, 9, 17, {});
+  for (std::size_t i = 0; i < 31 * 88; ++i) crowded.text[i] = 1;
+  const Box bottom = Place(Box{0, 0, 800, 600}, Box{0, 0, 800, 600}, kOpenbox, 1, &crowded);
+  const Box top{kOpenbox.left, kOpenbox.top, 413, 200};
+  EXPECT_LT(graph::layout::CoveredText(Framed(bottom, kOpenbox), crowded),
+            graph::layout::CoveredText(Framed(top, kOpenbox), crowded))
+      << Str(bottom);
+}
+
+TEST(Layout, CoveredTextCountsTheCellsAroundTheTextToo) {
+  const graph::layout::Cells cells = Terminal(100, 50, 10, 5, 10, 20, {"", "   x"});
+  // Cell (3, 1) holds text: a rectangle over it, next to it, and one cell away.
+  EXPECT_EQ(graph::layout::CoveredText(Box{130, 70, 10, 20}, cells), 1);
+  EXPECT_EQ(graph::layout::CoveredText(Box{140, 90, 10, 20}, cells), 1);
+  EXPECT_EQ(graph::layout::CoveredText(Box{150, 110, 10, 20}, cells), 0);
+  EXPECT_EQ(graph::layout::CoveredText(Box{0, 0, 100, 50}, cells), 0);  // outside the grid
 }
 
 }  // namespace
