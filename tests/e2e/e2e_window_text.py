@@ -1,0 +1,318 @@
+"""The picture never over the game's text, counted in screenshots: the terminal gets a background
+of its own (203040), and a text cell is covered where none of that colour is left in its pixels.
+- X11 at 800 x 600 with a maximised xterm in an 11 pt font, lumano in tmux in it: after each
+  round's picture (a tic-tac-toe match to its verdict, a Vjesalo round to its fifth miss) no text
+  cell is covered, and the window is on the screen.
+- The picture inside the terminal where no window can be placed: `xterm -ti vt340` on Xvfb with
+  no display for the game, and foot on sway (nested in Xvfb), where the window process declines a
+  window it cannot place: the gallows' pixels appear inside the terminal's window beside the text,
+  and no text cell is covered. There lumano runs in `script` (its record read back with pyte gives
+  the screen) and keys are typed into the terminal itself."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+import game_rounds as gr
+import lumano_tmux as lt
+import window_desk as wd
+from lumano_tmux import check
+
+BACKGROUND = (0x20, 0x30, 0x40)
+COLOURS = ["-bg", "#203040", "-xrm", "XTerm*color0: #203040"]
+
+
+def covered(shot, grid, text):
+    """How many of the text cells (col, row from 0) have none of the background left in the
+    screenshot; grid = (x, y, cell width, cell height) of the terminal's cells on the screen."""
+    x0, y0, cw, ch = grid
+    bg = bytes(BACKGROUND)
+    count = 0
+    for col, row in text:
+        found = False
+        for y in range(y0 + row * ch, y0 + (row + 1) * ch):
+            start = (y * shot.width + x0 + col * cw) * 3
+            if bg in bytes(shot.data[start:start + cw * 3]):
+                found = True
+                break
+        count += not found
+    return count
+
+
+def text_cells(lines):
+    return [(c, r) for r, line in enumerate(lines) for c, ch in enumerate(line) if ch != " "]
+
+
+def lit_beside(shot, grid, cols, rows, text):
+    """Pixels of the picture's colours (neither the background nor black) in the terminal's
+    cells that hold no text."""
+    x0, y0, cw, ch = grid
+    taken = set(text)
+    bg = BACKGROUND
+    count = 0
+    for row in range(rows):
+        for col in range(cols):
+            if (col, row) in taken:
+                continue
+            for y in range(y0 + row * ch, y0 + (row + 1) * ch, 2):
+                for x in range(x0 + col * cw, x0 + (col + 1) * cw, 2):
+                    p = shot.pixel(x, y)
+                    if p != bg and p != (0, 0, 0):
+                        count += 1
+    return count
+
+
+# -- X11, a maximised xterm on a small screen --------------------------------------------------
+
+def x11_small_screen(lumano, data_dir):
+    with lt.Display(800, 600) as screen, wd.XtermSession(
+            lumano, data_dir, screen, xterm_args=["-maximized", "-fa", "Monospace", "-fs", "11"]
+            + COLOURS) as s:
+        s.wait_for("Koju igru zelite?")
+        wd.wait("the xterm maximised", lambda: s.columns() > 80)
+        xterm = wd.wait("the xterm window", s.xterm_window)
+        cols = s.columns()
+        rows = int(s.tmux("display", "-p", "-t", "game", "#{window_height}").strip())
+        inner = wd.client(screen.name, xterm)
+        # xterm's cells start inside its border of 2 pixels.
+        grid = (inner[0] + 2, inner[1] + 2, (inner[2] - 4) // cols, (inner[3] - 4) // rows)
+
+        def count(what):
+            window = gr.wait_shown(screen)
+            time.sleep(0.5)  # a move it makes for text that came lands first
+            lines = s.tmux("capture-pane", "-p", "-t", "game").split("\n")[:rows]
+            shot = screen.screenshot()
+            if os.environ.get("LUMANO_E2E_SHOTS"):
+                screen.screenshot(os.path.join(os.environ["LUMANO_E2E_SHOTS"],
+                                               "text-800x600-%s.png" % what))
+            n = covered(shot, grid, text_cells(lines))
+            ours = wd.frame(screen.name, window)
+            check(n == 0, "%s: the window %s covers %d of the game's text cells" % (what, ours, n))
+            check(ours[0] >= 0 and ours[1] >= 0 and ours[0] + ours[2] <= 800
+                  and ours[1] + ours[3] <= 600, "%s: the window %s is not all on the screen"
+                  % (what, ours))
+
+        gr.start_match(s)
+        p1, p2 = gr.field(" Prvi igrac: ", 42), gr.field(" Drugi igrac: ", 43)
+        for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
+                                                       (p2, "5"), (p1, "3")]):
+            gr.wait_row(s, y, player)
+            s.send_line(cell)
+        gr.wait_row(s, 16, gr.field(" Igrac 2 je luzerrrrr!!!", 49))
+        count("the match")
+        s.send_keys("Enter")
+        s.wait_for("Koju igru zelite?")
+        gr.start_round(s)
+        for n, key in enumerate("01234", 1):
+            gr.guess(s, key, n)
+        count("the round")
+        gr.guess(s, "5", 6)
+        gr.leave_hangman(s)
+        gr.choose_exit(s)
+
+
+# -- The picture inside the terminal -------------------------------------------------------------
+
+SIZE_PROBE = ("import fcntl,termios,struct;"
+              "print(*struct.unpack('HHHH',fcntl.ioctl(0,termios.TIOCGWINSZ,b'0'*8)))")
+DCS = re.compile(rb"\x1b[P_].*?\x1b\\", re.S)
+
+
+class Recorded:
+    """lumano in `script` in a terminal: the screen is its record read back with pyte."""
+
+    def __init__(self, folder, data_dir, lumano, env_prefix=""):
+        self.folder = folder
+        self.log = os.path.join(folder, "typescript")
+        self.size = os.path.join(folder, "size")
+        self.command = ("/usr/bin/python3 -c \"%s\" > %s; cd %s && exec script -qfc '%s%s' %s"
+                        % (SIZE_PROBE, self.size, data_dir, env_prefix, lumano, self.log))
+
+    def grid_size(self):
+        """(rows, cols, pixel width, pixel height) the terminal told."""
+        with open(self.size) as f:
+            return tuple(int(n) for n in f.read().split())
+
+    def lines(self):
+        import pyte
+        rows, cols = self.grid_size()[:2]
+        screen = pyte.Screen(cols, rows)
+        stream = pyte.ByteStream(screen)
+        with open(self.log, "rb") as f:
+            data = f.read()
+        if data.startswith(b"Script started"):
+            data = data.split(b"\n", 1)[1]
+        stream.feed(DCS.sub(b"", data))
+        return screen.display
+
+    def wait_for(self, text):
+        return wd.wait("%r on the screen" % text, lambda: any(text in l for l in self.lines()))
+
+
+def check_inside(shot, grid, rec, what):
+    rows, cols = rec.grid_size()[:2]
+    lines = rec.lines()
+    text = text_cells(lines)
+    n = covered(shot, grid, text)
+    check(n == 0, "%s: the picture covers %d of the game's text cells" % (what, n))
+    lit = lit_beside(shot, grid, cols, rows, text)
+    check(lit > 100, "%s: no picture inside the terminal beside the text (%d pixels)" % (what, lit))
+
+
+def play_round(rec, type_keys, shoot, where, what):
+    """A Vjesalo round to its fourth miss; where() gives the terminal's cells on the screen."""
+    rec.wait_for("Koju igru zelite?")
+    type_keys("3\r")
+    rec.wait_for("Sto zelite uciniti?")
+    type_keys("2\r")
+    rec.wait_for("Unesite slovo:")
+    for n, key in enumerate("0123", 1):
+        type_keys(key)
+        wd.wait("the miss %r counted" % key,
+                lambda: any(("Koristena slova su : " + " ".join("0123"[:n])) in l
+                            for l in rec.lines()))
+    # The fourth stroke drawn, and the screen as it stays until the next key.
+    time.sleep(1)
+    grid = where()
+    try:
+        wd.wait("the gallows inside the terminal", lambda: lit_beside(
+            shoot(), grid, rec.grid_size()[1], rec.grid_size()[0], text_cells(rec.lines())) > 100)
+    except lt.Failure as failure:
+        if os.environ.get("LUMANO_E2E_SHOTS"):
+            shot = shoot()
+            with open(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "failed.ppm"), "wb") as f:
+                f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.data)
+        raise lt.Failure("%s: %s; the screen was:\n%s" % (what, failure, "\n".join(rec.lines())))
+    shot = shoot()
+    if os.environ.get("LUMANO_E2E_SHOTS"):
+        with open(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "inside-%s.ppm"
+                               % what.split()[0]), "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.data)
+    check_inside(shot, grid, rec, what)
+
+
+def vt340(lumano, data_dir):
+    check(shutil.which("script"), "script is not installed (util-linux)")
+    with lt.Display(1280, 1024, wm=False) as screen:
+        folder = tempfile.mkdtemp(prefix="lumano-vt340-")
+        rec = Recorded(folder, data_dir, os.path.abspath(lumano), "env -u DISPLAY ")
+        xterm = subprocess.Popen(
+            ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "Monospace",
+             "-fs", "11", "-geometry", "80x25+0+0"] + COLOURS + ["-e", "sh", "-c", rec.command],
+            env=dict(screen.env(), LANG="C.UTF-8", LC_ALL="C.UTF-8"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = int(wd.wait("the xterm's window", lambda: wd.quiet(
+                screen.name, "xdotool", "search", "--pid", str(xterm.pid)).split(),
+                process=xterm)[0])
+            wd.wait("the terminal's size", lambda: os.path.exists(rec.size)
+                    and os.path.getsize(rec.size) > 0, process=xterm)
+            rows, cols, pw, ph = rec.grid_size()
+            inner = wd.client(screen.name, window)
+            grid = (inner[0] + 2, inner[1] + 2, pw // cols, ph // rows)
+
+            def type_keys(keys):
+                wd.quiet(screen.name, "xdotool", "windowfocus", "--sync", str(window))
+                for key in keys:
+                    if key == "\r":
+                        wd.quiet(screen.name, "xdotool", "key", "Return")
+                    else:
+                        wd.quiet(screen.name, "xdotool", "type", key)
+
+            play_round(rec, type_keys, screen.screenshot, lambda: grid, "xterm -ti vt340")
+        finally:
+            xterm.terminate()
+            xterm.wait()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def foot_on_sway(lumano, data_dir):
+    import e2e_window_tiling as tiling
+    for tool in ("sway", "swaymsg", "foot", "wtype", "setpriv"):
+        check(shutil.which(tool), "%s is not installed" % tool)
+    with lt.Display(1024, 600, wm=False) as screen:
+        runtime = tempfile.mkdtemp(prefix="lumano-sway-")
+        os.chown(runtime, 65534, 65534)
+        os.chmod(runtime, 0o755)
+        config = os.path.join(runtime, "sway.config")
+        with open(config, "w") as f:
+            # foot floats at a size of its own, which the size it tells at its start keeps.
+            f.write("xwayland disable\noutput * resolution 1024x600\n"
+                    "for_window [app_id=\"foot\"] floating enable\n")
+        foot_ini = os.path.join(runtime, "foot.ini")
+        with open(foot_ini, "w") as f:
+            f.write("font=monospace:size=11\npad=0x0\ninitial-window-size-chars=90x28\n"
+                    "[colors]\nbackground=203040\n"
+                    "regular0=203040\n")
+        env = dict(screen.env(), XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", LANG="C.UTF-8",
+                   LC_ALL="C.UTF-8")
+        sway = subprocess.Popen(tiling.NOBODY + ["sway", "-c", config], env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        foot = None
+        try:
+            socket = wd.wait("sway's socket", lambda: [n for n in os.listdir(runtime)
+                                                         if n.startswith("wayland-")
+                                                         and not n.endswith(".lock")],
+                             process=sway)
+            env["WAYLAND_DISPLAY"] = socket[0]
+            ipc = wd.wait("sway's command socket", lambda: [
+                n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], process=sway)
+            env["SWAYSOCK"] = os.path.join(runtime, ipc[0])
+            wd.wait("sway to answer", lambda: tiling.sway_tree(env), process=sway)
+            game_env = dict(env)
+            game_env.pop("DISPLAY")
+            rec = Recorded(runtime, data_dir, os.path.abspath(lumano))
+            foot = subprocess.Popen(tiling.NOBODY + ["foot", "-c", foot_ini, "sh", "-c",
+                                                     rec.command],
+                                    env=game_env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            def foot_node():
+                return [n for n in tiling.nodes(tiling.sway_tree(env))
+                        if n.get("app_id") == "foot"]
+            wd.wait("foot's window on sway", foot_node, process=foot)
+            wd.wait("the terminal's size", lambda: os.path.exists(rec.size)
+                    and os.path.getsize(rec.size) > 0, process=foot)
+            rows, cols, pw, ph = rec.grid_size()
+
+            def where():
+                # Where sway has it now (floated and centred after it first showed).
+                node = foot_node()[0]
+                rect, inner = node["rect"], node["window_rect"]
+                return (rect["x"] + inner["x"], rect["y"] + inner["y"], pw // cols, ph // rows)
+
+            def type_keys(keys):
+                for key in keys:
+                    subprocess.run(tiling.NOBODY + ["wtype"] + (["-k", "Return"] if key == "\r"
+                                                                 else [key]),
+                                   env=game_env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=60)
+
+            play_round(rec, type_keys, screen.screenshot, where, "foot on sway")
+        finally:
+            for proc in (foot, sway):
+                if proc and proc.poll() is None:
+                    proc.terminate()
+                    try:
+                        proc.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        proc.kill()
+                        proc.wait()
+            shutil.rmtree(runtime, ignore_errors=True)
+
+
+def test(lumano, data_dir):
+    for tool in ("xterm", "xdotool"):
+        check(shutil.which(tool), "%s is not installed" % tool)
+    part = os.environ.get("LUMANO_TEXT_PART")
+    for name, run in (("x11", x11_small_screen), ("vt340", vt340), ("sway", foot_on_sway)):
+        if part in (None, name):
+            run(lumano, data_dir)
+
+
+if __name__ == "__main__":
+    lt.main(test)
