@@ -55,7 +55,8 @@ void BackendCore::Present(const Window& w) {
   }
   if (ask_pictures_) {
     ask_pictures_ = false;
-    out += kPictureQuery;
+    if (ask_kitty_) out += kKittyQuery;
+    out += kAttributesQuery;
   }
   Send(out);
 }

@@ -56,8 +56,12 @@ class BackendCore : public Backend {
 
   // What goes out before the next frame (setting the terminal up for the game).
   void Before(std::string bytes) { first_ = std::move(bytes); }
-  // The terminal is asked with the first frame whether it draws pictures inside itself.
-  void AskPictures() { ask_pictures_ = true; }
+  // The terminal is asked with the first frame whether it draws pictures inside itself; with
+  // `kitty` kitty's protocol is asked for too.
+  void AskPictures(bool kitty) {
+    ask_pictures_ = true;
+    ask_kitty_ = kitty;
+  }
   // The size of one of the terminal's cells in pixels, where the terminal tells it.
   virtual bool CellPixels(int& w, int& h) {
     (void)w;
@@ -117,6 +121,7 @@ class BackendCore : public Backend {
   std::uint64_t shown_version_ = ~0ull;
   KeyStream stream_;
   bool ask_pictures_ = false;
+  bool ask_kitty_ = false;
   PictureAbility pictures_;
   std::optional<PalettePicture> picture_;  // the picture to show inside the terminal
   bool picture_changed_ = false;           // not drawn since it changed

@@ -121,7 +121,8 @@ std::string Zlib(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
-const char kPictureQuery[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[c";
+const char kKittyQuery[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+const char kAttributesQuery[] = "\033[c";
 
 void PictureAbility::Hear(std::string_view report) {
   if (!report.empty() && report[0] == '?') {

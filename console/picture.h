@@ -29,7 +29,9 @@ struct PictureAbility {
 
 // The questions whose answers fill a PictureAbility: kitty's query first, then the device
 // attributes, which every terminal answers and which so come after any answer to the first.
-extern const char kPictureQuery[];
+// GNU screen shows an application command as text: it gets the device attributes alone.
+extern const char kKittyQuery[];
+extern const char kAttributesQuery[];
 // The image number the query and the picture use with kitty's protocol.
 inline constexpr int kKittyImage = 31;
 

@@ -50,6 +50,18 @@ bool MayAskSize(std::string_view term) {
   return false;
 }
 
+// Kitty's graphics question is an application command, which a terminal that does not read them
+// (GNU screen, older emulators) shows as text: it is asked only where the terminal gives a hint
+// of the protocol, and its answer alone decides.
+bool MayAskKitty() {
+  const char* term = std::getenv("TERM");
+  const char* program = std::getenv("TERM_PROGRAM");
+  const std::string_view name = term ? term : "", by = program ? program : "";
+  if (std::getenv("STY") || std::getenv("TMUX")) return false;
+  return std::getenv("KITTY_WINDOW_ID") || name.find("kitty") != std::string_view::npos ||
+         name.find("ghostty") != std::string_view::npos || by == "WezTerm" || by == "ghostty";
+}
+
 std::string SizeRequest(int rows, int cols) {
   return "\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
 }
@@ -70,7 +82,7 @@ class TerminalBackend final : public BackendCore {
         saved_stderr_(saved_stderr) {
     // Whether it draws pictures is asked, never guessed from its name: the answers come with
     // the keys, whenever they come, and a terminal that gives none draws none.
-    if (ask_pictures) AskPictures();
+    if (ask_pictures) AskPictures(MayAskKitty());
     const TermCaps& caps = presenter_.Caps();
     // Without an alternate screen the picture is drawn on the terminal's only one, where the
     // last one stays by itself. GNU screen has one only where its configuration says so

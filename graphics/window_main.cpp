@@ -53,8 +53,7 @@ struct State {
   Box view;  // the part of the window the picture fills
   std::uint32_t mapped_format = 0;
   std::array<std::uint32_t, 16> mapped{};
-  bool hidden = false;  // X11: the window of an earlier round, kept unmapped for the next one
-  Box at;               // where the window's client was asked to go
+  Box at;                      // where the window's client was asked to go
   graph::layout::Frame frame;  // the decorations it was placed with
   bool placed = false;         // placed by what the desktop said of the terminal
 };
@@ -244,20 +243,7 @@ void Destroy() {
   s.display_fd = -1;
   s.exposed = false;
   s.painted = nullptr;
-  s.hidden = false;
   s.placed = false;
-  Busy(false);
-}
-
-// X11: the window goes off the screen but is kept, so that the next round's comes with no
-// question to the server (over a slow link each costs a round trip).
-void Hide() {
-  State& s = S();
-  if (!s.window) return;
-  graph::x11::Withdraw(s.window);
-  s.hidden = true;
-  s.exposed = false;
-  s.painted = nullptr;
   Busy(false);
 }
 
@@ -337,7 +323,7 @@ Box Placement(int& text) {
 // The window again where it covers no text, where the text came under it.
 void Retext() {
   State& s = S();
-  if (!s.window || s.hidden || !s.placed || !s.x11) return;
+  if (!s.window || !s.placed || !s.x11) return;
   graph::x11::Desk desk = graph::x11::Ask();
   if (!desk.inner) return;
   const graph::layout::Cells cells = ReadCells(*desk.inner);
@@ -363,19 +349,13 @@ void Open(int serial, bool may_decline) {
   // Where the picture can go inside the terminal instead, no window goes over text, nor where
   // nothing tells where it would go.
   if (may_decline && text != 0) {
-    if (s.window && !s.hidden) Hide();
+    Destroy();
     Busy(false);
     Say(wire::kDeclined);
     return;
   }
   s.at = at;
   s.placed = s.x11 && text >= 0;
-  if (s.window && s.hidden && at.w == S().painted_w && at.h == S().painted_h) {
-    // The window of an earlier round, at its new place, with no question to the server.
-    s.hidden = false;
-    graph::x11::MapAt(s.window, at.x, at.y);
-    return;
-  }
   Destroy();
   s.at = at;
   s.placed = s.x11 && text >= 0;
@@ -512,10 +492,10 @@ void Listen(bool& hello) {
       case wire::kClose:
         if (open == m.window) open = 0;
         if (!S().x11) Retire();
-        if (m.window == S().serial && S().window && !S().hidden) {
+        if (m.window == S().serial && S().window) {
           // One closed before it was shown is said to be gone: the game waits for it no more.
           const bool unshown = !S().told_shown;
-          Hide();
+          Destroy();
           if (unshown) Say(wire::kClosed);
         }
         break;

@@ -283,25 +283,6 @@ Desk Ask() {
   return desk;
 }
 
-void MapAt(SDL_Window* window, int x, int y) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  XMoveWindow(display, info.info.x11.window, x, y);
-  XMapRaised(display, info.info.x11.window);
-  XFlush(display);
-}
-
-void Withdraw(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
-  XFlush(display);
-}
-
 void MarkNotUserActivated(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -28,11 +28,6 @@ struct Desk {
 // resized, the free area changed): placing a window asks nothing over a slow link.
 Desk Ask();
 
-// Moves the window's client to (x, y) and maps it, without waiting for either (a window kept
-// from an earlier round), or unmaps it, without waiting.
-void MapAt(SDL_Window* window, int x, int y);
-void Withdraw(SDL_Window* window);
-
 // Opens the connection of our own questions at once and returns its descriptor, which turns
 // readable when the server goes (then Watch ends the process): a server gone between two windows
 // is noticed then, not at the next window. -1 when it cannot be opened.
