@@ -215,6 +215,9 @@ bool BackendCore::Close() {
 bool BackendCore::Await(bool keys, std::uint64_t deadline) {
   for (;;) {
     RunIdleHook();
+    // The hook may have given the terminal a picture to show (the window declined or lost):
+    // it goes out now, not with the next key.
+    if (PictureDue(con::Screen())) Present(con::Screen());
     if (keys && !keys_.empty()) return false;
     Attend();
     bool input = keys || (awaiting_background_ && !input_ended_);

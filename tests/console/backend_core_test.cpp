@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/failure.h"
+#include "console/picture.h"
 #include "console/window.h"
 
 namespace {
@@ -33,6 +35,11 @@ class FakeBackend final : public con::BackendCore {
 
   std::uint64_t TickMs() override { return clock_ms; }
   void Restore(bool) override {}
+  bool CellPixels(int& w, int& h) override {
+    w = 10;
+    h = 20;
+    return true;
+  }
 
   std::vector<std::string> sent;
   std::uint64_t clock_ms = 1000;
@@ -117,6 +124,37 @@ TEST(BackendCore, AFloodIsTakenInAndCappedItsNewestKeysKept) {
   }
   EXPECT_EQ(keys, 4096);
   EXPECT_EQ(last, 'z');
+}
+
+// A picture the idle hook gives while a key is awaited (the window declined, its process gone)
+// goes out in that wait: no key need come first.
+FakeBackend* hooked = nullptr;
+
+TEST(BackendCore, APictureGivenWhileAKeyIsAwaitedGoesOutAtOnce) {
+  FakeBackend backend({"\033[?62;4c"});  // the terminal says it draws sixel; then no key comes
+  hooked = &backend;
+  con::SetIdleHook([] {
+    if (!hooked->DrawsPictures()) return;
+    con::PalettePicture picture;
+    picture.w = 826;
+    picture.h = 401;
+    picture.pixels.assign(826 * 401, 0);
+    picture.pixels[200 * 826 + 400] = 15;
+    picture.palette[15] = {252, 252, 252};
+    hooked->ShowPicture(picture);
+  });
+  backend.Present(con::Screen());
+  const std::size_t before = backend.sent.size();
+  try {
+    backend.NextKey();
+    ADD_FAILURE() << "a key where none was typed";
+  } catch (const con::RuntimeError& error) {
+    EXPECT_EQ(error.code, con::kReadFault);
+  }
+  con::SetIdleHook(nullptr);
+  hooked = nullptr;
+  ASSERT_GT(backend.sent.size(), before);
+  EXPECT_NE(backend.sent.back().find("\033P0;1;0q"), std::string::npos);
 }
 
 }  // namespace
