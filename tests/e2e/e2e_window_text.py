@@ -9,11 +9,14 @@ of its own (203040), and a text cell is covered where none of that colour is lef
   and no text cell is covered. There lumano runs in `script` (its record read back with pyte gives
   the screen) and keys are typed into the terminal itself."""
 
+import fcntl
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 
 import game_rounds as gr
@@ -116,25 +119,60 @@ def x11_small_screen(lumano, data_dir):
 
 # -- The picture inside the terminal -------------------------------------------------------------
 
-SIZE_PROBE = ("import fcntl,termios,struct;"
-              "print(*struct.unpack('HHHH',fcntl.ioctl(0,termios.TIOCGWINSZ,b'0'*8)))")
 DCS = re.compile(rb"\x1b[P_].*?\x1b\\", re.S)
 
 
 class Recorded:
-    """lumano in `script` in a terminal: the screen is its record read back with pyte."""
+    """lumano in `script` in a terminal: the screen is its record read back with pyte, the
+    terminal's size the one the game's terminal has now (a terminal may start the game before
+    the desktop gave it its size, and resize it later)."""
 
     def __init__(self, folder, data_dir, lumano, env_prefix=""):
         self.folder = folder
+        self.lumano = os.path.realpath(lumano)
         self.log = os.path.join(folder, "typescript")
-        self.size = os.path.join(folder, "size")
-        self.command = ("/usr/bin/python3 -c \"%s\" > %s; cd %s && exec script -qfc '%s%s' %s"
-                        % (SIZE_PROBE, self.size, data_dir, env_prefix, lumano, self.log))
+        self.command = ("cd %s && exec script -qfc '%s%s' %s"
+                        % (data_dir, env_prefix, lumano, self.log))
+        self.pid = None
+        self.last_size = None
+
+    def find_game(self, terminal):
+        """The game's process among the descendants of the terminal's (a Popen), once it runs."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+        todo = [terminal.pid]
+        while todo:
+            pid = todo.pop()
+            try:
+                if os.path.realpath("/proc/%d/exe" % pid) == self.lumano:
+                    self.pid = pid
+                    return pid
+            except OSError:
+                pass
+            todo += children.get(pid, [])
+        return None
 
     def grid_size(self):
-        """(rows, cols, pixel width, pixel height) the terminal told."""
-        with open(self.size) as f:
-            return tuple(int(n) for n in f.read().split())
+        """(rows, cols, pixel width, pixel height) of the game's terminal now; the last known
+        once the game has gone."""
+        try:
+            fd = os.open("/proc/%d/fd/1" % self.pid, os.O_RDONLY | os.O_NOCTTY)
+            try:
+                self.last_size = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ,
+                                                                   b"\0" * 8))
+            finally:
+                os.close(fd)
+        except (OSError, TypeError):
+            check(self.last_size, "the game's terminal could not be asked its size")
+        return self.last_size
 
     def lines(self):
         import pyte
@@ -174,19 +212,26 @@ def play_round(rec, type_keys, shoot, where, what):
         wd.wait("the miss %r counted" % key,
                 lambda: any(("Koristena slova su : " + " ".join("0123"[:n])) in l
                             for l in rec.lines()))
-    # The fourth stroke drawn, and the screen as it stays until the next key.
-    time.sleep(1)
-    grid = where()
+    # The fourth stroke drawn: the picture beside the text, as the terminal has its cells now.
+    seen = {}
+
+    def shown():
+        seen["grid"], seen["shot"] = where(), shoot()
+        rows, cols = rec.grid_size()[:2]
+        return lit_beside(seen["shot"], seen["grid"], cols, rows, text_cells(rec.lines())) > 100
     try:
-        wd.wait("the gallows inside the terminal", lambda: lit_beside(
-            shoot(), grid, rec.grid_size()[1], rec.grid_size()[0], text_cells(rec.lines())) > 100)
+        wd.wait("the gallows inside the terminal", shown)
     except lt.Failure as failure:
         if os.environ.get("LUMANO_E2E_SHOTS"):
-            shot = shoot()
+            shot = seen["shot"]
             with open(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "failed.ppm"), "wb") as f:
                 f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.data)
-        raise lt.Failure("%s: %s; the screen was:\n%s" % (what, failure, "\n".join(rec.lines())))
-    shot = shoot()
+            shutil.copy(rec.log, os.path.join(os.environ["LUMANO_E2E_SHOTS"],
+                                              "failed.typescript"))
+        raise lt.Failure("%s: %s (cells %s, terminal %s); the screen was:\n%s"
+                         % (what, failure, seen.get("grid"), rec.grid_size(),
+                            "\n".join(rec.lines())))
+    shot, grid = seen["shot"], seen["grid"]
     if os.environ.get("LUMANO_E2E_SHOTS"):
         with open(os.path.join(os.environ["LUMANO_E2E_SHOTS"], "inside-%s.ppm"
                                % what.split()[0]), "wb") as f:
@@ -208,11 +253,12 @@ def vt340(lumano, data_dir):
             window = int(wd.wait("the xterm's window", lambda: wd.quiet(
                 screen.name, "xdotool", "search", "--pid", str(xterm.pid)).split(),
                 process=xterm)[0])
-            wd.wait("the terminal's size", lambda: os.path.exists(rec.size)
-                    and os.path.getsize(rec.size) > 0, process=xterm)
-            rows, cols, pw, ph = rec.grid_size()
-            inner = wd.client(screen.name, window)
-            grid = (inner[0] + 2, inner[1] + 2, pw // cols, ph // rows)
+            wd.wait("the game in the xterm", lambda: rec.find_game(xterm), process=xterm)
+
+            def where():
+                rows, cols, pw, ph = rec.grid_size()
+                inner = wd.client(screen.name, window)
+                return (inner[0] + 2, inner[1] + 2, pw // cols, ph // rows)
 
             def type_keys(keys):
                 wd.quiet(screen.name, "xdotool", "windowfocus", "--sync", str(window))
@@ -222,7 +268,7 @@ def vt340(lumano, data_dir):
                     else:
                         wd.quiet(screen.name, "xdotool", "type", key)
 
-            play_round(rec, type_keys, screen.screenshot, lambda: grid, "xterm -ti vt340")
+            play_round(rec, type_keys, screen.screenshot, where, "xterm -ti vt340")
         finally:
             xterm.terminate()
             xterm.wait()
@@ -275,12 +321,12 @@ def foot_on_sway(lumano, data_dir):
                 return [n for n in tiling.nodes(tiling.sway_tree(env))
                         if n.get("app_id") == "foot"]
             wd.wait("foot's window on sway", foot_node, process=foot)
-            wd.wait("the terminal's size", lambda: os.path.exists(rec.size)
-                    and os.path.getsize(rec.size) > 0, process=foot)
-            rows, cols, pw, ph = rec.grid_size()
+            wd.wait("the game in foot", lambda: rec.find_game(foot), process=foot)
 
             def where():
-                # Where sway has it now (floated and centred after it first showed).
+                # Where sway has it now (floated and centred after it first showed), and the
+                # size foot has now.
+                rows, cols, pw, ph = rec.grid_size()
                 node = foot_node()[0]
                 rect, inner = node["rect"], node["window_rect"]
                 return (rect["x"] + inner["x"], rect["y"] + inner["y"], pw // cols, ph // rows)
