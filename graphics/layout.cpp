@@ -111,6 +111,10 @@ class TextCounts {
 
 }  // namespace
 
+bool Overlap(const Box& a, const Box& b) {
+  return Area(Intersection(a, b)) > 0;
+}
+
 Box Framed(const Box& client, const Frame& frame) {
   return {client.x - frame.left, client.y - frame.top, client.w + frame.left + frame.right,
           client.h + frame.top + frame.bottom};

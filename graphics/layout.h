@@ -18,6 +18,16 @@ struct Frame {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// What the desktop says about where the window may go.
+struct Desk {
+  std::optional<Box> terminal;  // the terminal's frame on the screen
+  std::optional<Box> inner;     // the terminal's own window, where its cells are
+  Frame frame;                  // the terminal's decorations: the window gets the same
+  std::optional<Box> work;      // the desktop's free area (panels left out)
+  std::optional<Box> monitor;   // the terminal's monitor, where the desktop tells it
+  int dpi = 96;
+};
+
 // The terminal's cells on the screen and which of them hold the game's text: `area` is the
 // rectangle of screen pixels its cols x rows cells fill.
 struct Cells {
@@ -50,6 +60,9 @@ int NaturalFactor(int dpi);
 // little of the terminal as it can), else where it covers the least text.
 Box Place(const Box& work, const std::optional<Box>& terminal, const Frame& frame, int factor,
           const Cells* cells = nullptr);
+
+// Whether the two rectangles share a pixel.
+bool Overlap(const Box& a, const Box& b);
 
 // The rectangle the window with client `client` takes with its window manager's `frame` around.
 Box Framed(const Box& client, const Frame& frame);

@@ -68,6 +68,7 @@ struct State {
   bool may_inside = false;  // the window asked for last may give way to it
   const Surface* surface = nullptr;
   std::vector<pid_t> unreaped;  // ended, not yet gone
+  std::int64_t terminal = 0;    // the terminal's window as the last window process named it
 };
 
 State& S() {
@@ -134,6 +135,7 @@ void End() {
   CloseFd(s.pidfd);
   CloseFd(s.timer);
   CloseFd(s.wake);
+  if (s.picture && s.picture->terminal.load() != 0) s.terminal = s.picture->terminal.load();
   if (s.picture) munmap(s.picture, sizeof(wire::Picture));
   s.picture = nullptr;
   s.pid = -1;
@@ -179,6 +181,7 @@ bool Start() {
   pair[1] = Lifted(pair[1]);
   s.picture = new (mapped) wire::Picture;
   s.picture->changed.store(wire::kNothing);
+  s.picture->terminal.store(s.terminal);
 
   // Its environment is the game's, but for the session bus: where there is none, SDL (through
   // libdbus) would start one of its own (dbus-launch and a dbus-daemon), which outlives the game,

@@ -27,6 +27,7 @@
 #include "graphics/icon.h"
 #include "graphics/layout.h"
 #include "graphics/surface.h"
+#include "graphics/sway.h"
 #include "graphics/window_protocol.h"
 #include "graphics/x11.h"
 
@@ -43,6 +44,7 @@ constexpr int kH = wire::kHeight;
 struct State {
   wire::Picture* picture = nullptr;
   bool x11 = false;
+  bool sway = false;  // Wayland with sway's command socket: the window is placed through it
   SDL_Window* window = nullptr;
   int serial = 0;
   int display_fd = -1;
@@ -53,9 +55,13 @@ struct State {
   Box view;  // the part of the window the picture fills
   std::uint32_t mapped_format = 0;
   std::array<std::uint32_t, 16> mapped{};
-  Box at;                      // where the window's client was asked to go
-  graph::layout::Frame frame;  // the decorations it was placed with
-  bool placed = false;         // placed by what the desktop said of the terminal
+  Box at;                       // where the window's client was asked to go
+  graph::layout::Frame frame;   // the decorations it was placed with
+  bool placed = false;          // placed by what the desktop said of the terminal
+  graph::layout::Box work;      // the free area it was placed in
+  long long terminal = 0;       // sway: the terminal's container
+  std::optional<Box> floating;  // sway: the terminal's frame where the terminal floats
+  bool give_focus = true;       // sway: the focus goes back to the terminal once it is placed
 };
 
 State& S() {
@@ -193,6 +199,8 @@ void Present(SDL_Surface* target, const SDL_Rect& rect) {
   SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
 }
 
+void MoveOnSway(bool focus);
+
 // Sends what changed in the picture to the screen, or all of it when the window surface is new
 // (first exposed, resized).
 void Paint() {
@@ -230,6 +238,7 @@ void Paint() {
   }
   if (!s.told_shown) {
     s.told_shown = true;
+    MoveOnSway(s.give_focus);
     Busy(false);
     Say(wire::kShown);
   }
@@ -277,16 +286,33 @@ graph::layout::Cells ReadCells(const Box& inner) {
   return graph::layout::Cells{};
 }
 
+// What the desktop says of the terminal: X11's server, sway's tree; nothing elsewhere.
+graph::layout::Desk AskDesk() {
+  State& s = S();
+  if (s.x11) return graph::x11::Ask();
+  graph::layout::Desk desk;
+  if (!s.sway) return desk;
+  const std::optional<graph::sway::Node> terminal =
+      graph::sway::FindTerminal(s.picture->terminal.load());
+  if (!terminal) return desk;
+  s.terminal = terminal->id;
+  s.picture->terminal.store(terminal->id);
+  desk = graph::sway::DeskOf(*terminal);
+  s.floating.reset();
+  if (terminal->floating) s.floating = desk.terminal;
+  return desk;
+}
+
 // Where the window goes: beside the terminal on its monitor, off its text (see
 // graphics/NOTES.md). `text` tells how many of the terminal's text cells it covers there; -1
-// where nothing tells where the terminal is.
+// where nothing tells where the terminal is. Where the desktop places windows itself (Wayland
+// without sway) only the size counts: the window fits on the screen.
 Box Placement(int& text) {
   State& s = S();
-  graph::x11::Desk desk;
-  if (s.x11) desk = graph::x11::Ask();
+  graph::layout::Desk desk = AskDesk();
   const int count = std::max(SDL_GetNumVideoDisplays(), 1);
   int chosen = 0;
-  if (desk.terminal) {
+  if (desk.terminal && !desk.monitor) {
     const int cx = desk.terminal->x + desk.terminal->w / 2;
     const int cy = desk.terminal->y + desk.terminal->h / 2;
     for (int i = 0; i < count; ++i) {
@@ -298,10 +324,14 @@ Box Placement(int& text) {
       }
     }
   }
-  // The monitor's bounds with the desktop's free area in them, as the X server told it last
-  // (SDL would ask it again each time).
+  // The monitor's bounds with the desktop's free area in them, as the desktop told it last
+  // (SDL would ask the X server again each time).
   SDL_Rect bounds{};
-  if (SDL_GetDisplayBounds(chosen, &bounds) != 0) bounds = SDL_Rect{0, 0, kW, kH};
+  if (desk.monitor) {
+    bounds = SDL_Rect{desk.monitor->x, desk.monitor->y, desk.monitor->w, desk.monitor->h};
+  } else if (SDL_GetDisplayBounds(chosen, &bounds) != 0) {
+    bounds = SDL_Rect{0, 0, kW, kH};
+  }
   Box work{bounds.x, bounds.y, bounds.w, bounds.h};
   if (desk.work) {
     const int x0 = std::max(work.x, desk.work->x), y0 = std::max(work.y, desk.work->y);
@@ -309,22 +339,45 @@ Box Placement(int& text) {
     const int y1 = std::min(work.y + work.h, desk.work->y + desk.work->h);
     if (x1 > x0 && y1 > y0) work = Box{x0, y0, x1 - x0, y1 - y0};
   }
+  // A compositor's decorations are not told before the window has them: guessed on the large
+  // side, so that the window fits.
+  if (!s.x11 && !desk.terminal) desk.frame = {8, 8, 32, 8};
   graph::layout::Cells cells;
   if (desk.inner) cells = ReadCells(*desk.inner);
   const Box at = graph::layout::Place(work, desk.terminal, desk.frame,
                                       graph::layout::NaturalFactor(desk.dpi), &cells);
   s.frame = desk.frame;
+  s.work = work;
   text = !desk.terminal  ? -1
          : cells.Known() ? graph::layout::CoveredText(graph::layout::Framed(at, desk.frame), cells)
                          : 0;
   return at;
 }
 
+// sway: the window, now mapped where sway put it, moved to its place, and the keyboard focus
+// given back to the terminal (sway gives it to every new window). `focus`: the first time.
+void MoveOnSway(bool focus) {
+  State& s = S();
+  if (!s.sway || !s.placed) return;
+  // Once sway has taken in the window's first picture, its tree holds the window.
+  graph::x11::Roundtrip(graph::x11::WaylandDisplay(s.window));
+  const std::optional<graph::sway::Node> own = graph::sway::FindOwn();
+  if (!own) return;
+  // Its decorations as sway tells them once laid out, else (just mapped) as they were guessed:
+  // the frame then stays within the box that was kept off the text.
+  graph::sway::Node window = *own;
+  window.frame = {std::max(own->frame.left, s.frame.left),
+                  std::max(own->frame.right, s.frame.right), std::max(own->frame.top, s.frame.top),
+                  std::max(own->frame.bottom, s.frame.bottom)};
+  graph::sway::Run(
+      graph::sway::MoveCommand(window, s.at.x, s.at.y, s.work, focus ? s.terminal : 0));
+}
+
 // The window again where it covers no text, where the text came under it.
 void Retext() {
   State& s = S();
-  if (!s.window || !s.placed || !s.x11) return;
-  graph::x11::Desk desk = graph::x11::Ask();
+  if (!s.window || !s.placed || !(s.x11 || s.sway)) return;
+  const graph::layout::Desk desk = AskDesk();
   if (!desk.inner) return;
   const graph::layout::Cells cells = ReadCells(*desk.inner);
   if (!cells.Known() ||
@@ -335,6 +388,10 @@ void Retext() {
   const Box at = Placement(text);
   if (at.w != s.at.w || at.h != s.at.h) return;  // only a move: a new size would paint again
   s.at = at;
+  if (s.sway) {
+    if (s.told_shown) MoveOnSway(false);
+    return;
+  }
   SDL_SetWindowPosition(s.window, at.x, at.y);
 }
 
@@ -343,27 +400,35 @@ void Open(int serial, bool may_decline) {
   s.serial = serial;
   s.told_shown = false;
   Busy(true);
-  Box at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH};
   int text = -1;
-  if (s.x11) at = Placement(text);
+  const Box at = Placement(text);
+  const bool placed = (s.x11 || s.sway) && text >= 0;
+  // sway raises a floating window that gets the focus: a floating terminal given the focus back
+  // would hide the part of the window over it. That window keeps the focus instead (the keys
+  // typed into it count), and where the picture can go inside the terminal, that is better.
+  const bool over_floating =
+      s.sway && s.floating &&
+      graph::layout::Overlap(graph::layout::Framed(at, s.frame), *s.floating);
   // Where the picture can go inside the terminal instead, no window goes over text, nor where
   // nothing tells where it would go.
-  if (may_decline && text != 0) {
+  if (may_decline && (text != 0 || over_floating)) {
     Destroy();
     Busy(false);
     Say(wire::kDeclined);
     return;
   }
-  s.at = at;
-  s.placed = s.x11 && text >= 0;
   Destroy();
   s.at = at;
-  s.placed = s.x11 && text >= 0;
+  s.placed = placed;
+  s.give_focus = !over_floating;
+  // On Wayland the compositor places the window (sway moves it once it is there).
+  const int x = s.x11 ? at.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+  const int y = s.x11 ? at.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   // Created hidden at its final place and size, so the window manager sees it once, already
   // marked as not activated by the player. Of a fixed size (equal least and largest sizes): a
   // tiling window manager (i3, sway) then floats it instead of taking half the terminal's room.
   // SDL says so on X11; on Wayland KeepSize does.
-  s.window = SDL_CreateWindow(kTitle, at.x, at.y, at.w, at.h, SDL_WINDOW_HIDDEN);
+  s.window = SDL_CreateWindow(kTitle, x, y, at.w, at.h, SDL_WINDOW_HIDDEN);
   if (!s.window) {
     Busy(false);
     Say(wire::kClosed);
@@ -537,6 +602,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Say(wire::kDisplay, 1);
   } else if (std::strcmp(driver, "wayland") == 0) {
+    // sway tells where the terminal is and moves windows on request; other compositors place
+    // windows themselves.
+    S().sway = graph::sway::Reachable();
     Say(wire::kDisplay, 2);
   } else {
     return false;  // offscreen and dummy drivers show nothing to anyone

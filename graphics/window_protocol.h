@@ -9,7 +9,7 @@ namespace graph::wire {
 
 // In the hello of both sides: a window process of another build answers with another number and
 // is not used.
-inline constexpr std::uint32_t kVersion = 4;
+inline constexpr std::uint32_t kVersion = 5;
 inline constexpr std::uint32_t kMagic = 0x4c4d4e57;  // "LMNW"
 
 // The window process's file name; it lies in the folder of the program that starts it.
@@ -57,8 +57,13 @@ struct Picture {
   std::atomic<std::uint64_t> changed;
   std::uint8_t pixels[kWidth * kHeight];
   Text text;
+  // The desktop's name for the terminal's window (sway: its container's id) as a window process
+  // found it, 0 until one did: the game hands it to the next window process, which so knows the
+  // terminal even where the focus has gone elsewhere meanwhile.
+  std::atomic<std::int64_t> terminal;
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 // One message, each a packet of the socket pair.
 enum Type : std::uint32_t {

@@ -13,14 +13,8 @@ struct SDL_Window;
 
 namespace graph::x11 {
 
-// What the desktop says about where the window may go.
-struct Desk {
-  std::optional<layout::Box> terminal;  // the terminal's frame on the screen
-  std::optional<layout::Box> inner;     // the terminal's own window, where its cells are
-  layout::Frame frame;                  // the terminal's decorations: the window gets the same
-  std::optional<layout::Box> work;      // the desktop's free area (panels left out)
-  int dpi = 96;
-};
+// What the desktop says about where the window may go (layout::Desk).
+using Desk = layout::Desk;
 
 // Asks the X server (a connection of its own, opened on first use) for the terminal's window:
 // WINDOWID when it names one, else the window that was active at the first asking. What it

@@ -16,6 +16,7 @@ using graph::layout::Fit;
 using graph::layout::Frame;
 using graph::layout::Framed;
 using graph::layout::NaturalFactor;
+using graph::layout::Overlap;
 using graph::layout::Place;
 
 constexpr int kW = 826, kH = 401;
@@ -25,10 +26,6 @@ constexpr Frame kOpenbox{1, 1, 20, 1};
 // for, or around the client there.
 Box Outer(const Box& b, const Frame& f) {
   return {b.x - f.left, b.y - f.top, b.w + 2 * f.left + f.right, b.h + 2 * f.top + f.bottom};
-}
-
-bool Overlap(const Box& a, const Box& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 bool Inside(const Box& a, const Box& b) {
