@@ -4,19 +4,16 @@ of its own (203040), and a text cell is covered where none of that colour is lef
   round's picture (a tic-tac-toe match to its verdict, a Vjesalo round to its fifth miss) no text
   cell is covered, and the window is on the screen.
 - The picture inside the terminal where no window can be placed: `xterm -ti vt340` on Xvfb with
-  no display for the game, and foot on sway (nested in Xvfb), where the window process declines a
-  window it cannot place: the gallows' pixels appear inside the terminal's window beside the text,
-  and no text cell is covered. There lumano runs in `script` (its record read back with pyte gives
+  no display for the game, and foot floating on sway (nested in Xvfb), where a window beside the
+  text would lie over the terminal, which sway raises above it once the focus is back there, so
+  the window process declines it: the gallows' pixels appear inside the terminal's window beside
+  the text, and no text cell is covered. There lumano runs in `script` (its record read back with pyte gives
   the screen) and keys are typed into the terminal itself."""
 
-import fcntl
 import os
-import re
 import shutil
-import struct
 import subprocess
 import tempfile
-import termios
 import time
 
 import game_rounds as gr
@@ -24,48 +21,7 @@ import lumano_tmux as lt
 import window_desk as wd
 from lumano_tmux import check
 
-BACKGROUND = (0x20, 0x30, 0x40)
 COLOURS = ["-bg", "#203040", "-xrm", "XTerm*color0: #203040"]
-
-
-def covered(shot, grid, text):
-    """How many of the text cells (col, row from 0) have none of the background left in the
-    screenshot; grid = (x, y, cell width, cell height) of the terminal's cells on the screen."""
-    x0, y0, cw, ch = grid
-    bg = bytes(BACKGROUND)
-    count = 0
-    for col, row in text:
-        found = False
-        for y in range(y0 + row * ch, y0 + (row + 1) * ch):
-            start = (y * shot.width + x0 + col * cw) * 3
-            if bg in bytes(shot.data[start:start + cw * 3]):
-                found = True
-                break
-        count += not found
-    return count
-
-
-def text_cells(lines):
-    return [(c, r) for r, line in enumerate(lines) for c, ch in enumerate(line) if ch != " "]
-
-
-def lit_beside(shot, grid, cols, rows, text):
-    """Pixels of the picture's colours (neither the background nor black) in the terminal's
-    cells that hold no text."""
-    x0, y0, cw, ch = grid
-    taken = set(text)
-    bg = BACKGROUND
-    count = 0
-    for row in range(rows):
-        for col in range(cols):
-            if (col, row) in taken:
-                continue
-            for y in range(y0 + row * ch, y0 + (row + 1) * ch, 2):
-                for x in range(x0 + col * cw, x0 + (col + 1) * cw, 2):
-                    p = shot.pixel(x, y)
-                    if p != bg and p != (0, 0, 0):
-                        count += 1
-    return count
 
 
 # -- X11, a maximised xterm on a small screen --------------------------------------------------
@@ -91,7 +47,7 @@ def x11_small_screen(lumano, data_dir):
             if os.environ.get("LUMANO_E2E_SHOTS"):
                 screen.screenshot(os.path.join(os.environ["LUMANO_E2E_SHOTS"],
                                                "text-800x600-%s.png" % what))
-            n = covered(shot, grid, text_cells(lines))
+            n = wd.covered(shot, grid, wd.text_cells(lines))
             ours = wd.frame(screen.name, window)
             check(n == 0, "%s: the window %s covers %d of the game's text cells" % (what, ours, n))
             check(ours[0] >= 0 and ours[1] >= 0 and ours[0] + ours[2] <= 800
@@ -119,84 +75,13 @@ def x11_small_screen(lumano, data_dir):
 
 # -- The picture inside the terminal -------------------------------------------------------------
 
-DCS = re.compile(rb"\x1b[P_].*?\x1b\\", re.S)
-
-
-class Recorded:
-    """lumano in `script` in a terminal: the screen is its record read back with pyte, the
-    terminal's size the one the game's terminal has now (a terminal may start the game before
-    the desktop gave it its size, and resize it later)."""
-
-    def __init__(self, folder, data_dir, lumano, env_prefix=""):
-        self.folder = folder
-        self.lumano = os.path.realpath(lumano)
-        self.log = os.path.join(folder, "typescript")
-        self.command = ("cd %s && exec script -qfc '%s%s' %s"
-                        % (data_dir, env_prefix, lumano, self.log))
-        self.pid = None
-        self.last_size = None
-
-    def find_game(self, terminal):
-        """The game's process among the descendants of the terminal's (a Popen), once it runs."""
-        children = {}
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-        todo = [terminal.pid]
-        while todo:
-            pid = todo.pop()
-            try:
-                if os.path.realpath("/proc/%d/exe" % pid) == self.lumano:
-                    self.pid = pid
-                    return pid
-            except OSError:
-                pass
-            todo += children.get(pid, [])
-        return None
-
-    def grid_size(self):
-        """(rows, cols, pixel width, pixel height) of the game's terminal now; the last known
-        once the game has gone."""
-        try:
-            fd = os.open("/proc/%d/fd/1" % self.pid, os.O_RDONLY | os.O_NOCTTY)
-            try:
-                self.last_size = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ,
-                                                                   b"\0" * 8))
-            finally:
-                os.close(fd)
-        except (OSError, TypeError):
-            check(self.last_size, "the game's terminal could not be asked its size")
-        return self.last_size
-
-    def lines(self):
-        import pyte
-        rows, cols = self.grid_size()[:2]
-        screen = pyte.Screen(cols, rows)
-        stream = pyte.ByteStream(screen)
-        with open(self.log, "rb") as f:
-            data = f.read()
-        if data.startswith(b"Script started"):
-            data = data.split(b"\n", 1)[1]
-        stream.feed(DCS.sub(b"", data))
-        return screen.display
-
-    def wait_for(self, text):
-        return wd.wait("%r on the screen" % text, lambda: any(text in l for l in self.lines()))
-
-
 def check_inside(shot, grid, rec, what):
     rows, cols = rec.grid_size()[:2]
     lines = rec.lines()
-    text = text_cells(lines)
-    n = covered(shot, grid, text)
+    text = wd.text_cells(lines)
+    n = wd.covered(shot, grid, text)
     check(n == 0, "%s: the picture covers %d of the game's text cells" % (what, n))
-    lit = lit_beside(shot, grid, cols, rows, text)
+    lit = wd.lit_beside(shot, grid, cols, rows, text)
     check(lit > 100, "%s: no picture inside the terminal beside the text (%d pixels)" % (what, lit))
 
 
@@ -218,7 +103,7 @@ def play_round(rec, type_keys, shoot, where, what):
     def shown():
         seen["grid"], seen["shot"] = where(), shoot()
         rows, cols = rec.grid_size()[:2]
-        return lit_beside(seen["shot"], seen["grid"], cols, rows, text_cells(rec.lines())) > 100
+        return wd.lit_beside(seen["shot"], seen["grid"], cols, rows, wd.text_cells(rec.lines())) > 100
     try:
         wd.wait("the gallows inside the terminal", shown)
     except lt.Failure as failure:
@@ -243,7 +128,7 @@ def vt340(lumano, data_dir):
     check(shutil.which("script"), "script is not installed (util-linux)")
     with lt.Display(1280, 1024, wm=False) as screen:
         folder = tempfile.mkdtemp(prefix="lumano-vt340-")
-        rec = Recorded(folder, data_dir, os.path.abspath(lumano), "env -u DISPLAY ")
+        rec = wd.Recorded(folder, data_dir, os.path.abspath(lumano), "env -u DISPLAY ")
         xterm = subprocess.Popen(
             ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "Monospace",
              "-fs", "11", "-geometry", "80x25+0+0"] + COLOURS + ["-e", "sh", "-c", rec.command],
@@ -276,79 +161,40 @@ def vt340(lumano, data_dir):
 
 
 def foot_on_sway(lumano, data_dir):
-    import e2e_window_tiling as tiling
-    for tool in ("sway", "swaymsg", "foot", "wtype", "setpriv"):
+    for tool in ("foot", "wtype", "script"):
         check(shutil.which(tool), "%s is not installed" % tool)
-    with lt.Display(1024, 600, wm=False) as screen:
-        runtime = tempfile.mkdtemp(prefix="lumano-sway-")
-        os.chown(runtime, 65534, 65534)
-        os.chmod(runtime, 0o755)
-        config = os.path.join(runtime, "sway.config")
-        with open(config, "w") as f:
-            # foot floats at a size of its own, which the size it tells at its start keeps.
-            f.write("xwayland disable\noutput * resolution 1024x600\n"
-                    "for_window [app_id=\"foot\"] floating enable\n")
-        foot_ini = os.path.join(runtime, "foot.ini")
-        with open(foot_ini, "w") as f:
-            f.write("font=monospace:size=11\npad=0x0\ninitial-window-size-chars=90x28\n"
-                    "[colors]\nbackground=203040\n"
-                    "regular0=203040\n")
-        env = dict(screen.env(), XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11",
-                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", LANG="C.UTF-8",
-                   LC_ALL="C.UTF-8")
-        sway = subprocess.Popen(tiling.NOBODY + ["sway", "-c", config], env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+    # foot floats at a size of its own in the middle of the screen: a window over it would be
+    # under it once the focus is back on it, so the picture goes inside.
+    with lt.Display(1024, 600, wm=False) as screen, wd.Sway(
+            screen, "for_window [app_id=\"foot\"] floating enable\n") as sway:
+        foot_ini = wd.foot_config(sway.runtime, extra="initial-window-size-chars=90x28\n")
+        env = sway.env()
+        rec = wd.Recorded(sway.runtime, data_dir, os.path.abspath(lumano))
+        foot = subprocess.Popen(wd.NOBODY + ["foot", "-c", foot_ini, "sh", "-c", rec.command],
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        foot = None
         try:
-            socket = wd.wait("sway's socket", lambda: [n for n in os.listdir(runtime)
-                                                         if n.startswith("wayland-")
-                                                         and not n.endswith(".lock")],
-                             process=sway)
-            env["WAYLAND_DISPLAY"] = socket[0]
-            ipc = wd.wait("sway's command socket", lambda: [
-                n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], process=sway)
-            env["SWAYSOCK"] = os.path.join(runtime, ipc[0])
-            wd.wait("sway to answer", lambda: tiling.sway_tree(env), process=sway)
-            game_env = dict(env)
-            game_env.pop("DISPLAY")
-            rec = Recorded(runtime, data_dir, os.path.abspath(lumano))
-            foot = subprocess.Popen(tiling.NOBODY + ["foot", "-c", foot_ini, "sh", "-c",
-                                                     rec.command],
-                                    env=game_env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            def foot_node():
-                return [n for n in tiling.nodes(tiling.sway_tree(env))
-                        if n.get("app_id") == "foot"]
-            wd.wait("foot's window on sway", foot_node, process=foot)
+            wd.wait("foot's window on sway", lambda: sway.windows("foot"), process=foot)
             wd.wait("the game in foot", lambda: rec.find_game(foot), process=foot)
 
             def where():
                 # Where sway has it now (floated and centred after it first showed), and the
                 # size foot has now.
                 rows, cols, pw, ph = rec.grid_size()
-                node = foot_node()[0]
+                node = sway.windows("foot")[0]
                 rect, inner = node["rect"], node["window_rect"]
                 return (rect["x"] + inner["x"], rect["y"] + inner["y"], pw // cols, ph // rows)
 
             def type_keys(keys):
                 for key in keys:
-                    subprocess.run(tiling.NOBODY + ["wtype"] + (["-k", "Return"] if key == "\r"
-                                                                 else [key]),
-                                   env=game_env, stdout=subprocess.DEVNULL,
+                    subprocess.run(wd.NOBODY + ["wtype"] + (["-k", "Return"] if key == "\r"
+                                                             else [key]),
+                                   env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, timeout=60)
 
             play_round(rec, type_keys, screen.screenshot, where, "foot on sway")
         finally:
-            for proc in (foot, sway):
-                if proc and proc.poll() is None:
-                    proc.terminate()
-                    try:
-                        proc.wait(timeout=10)
-                    except subprocess.TimeoutExpired:
-                        proc.kill()
-                        proc.wait()
-            shutil.rmtree(runtime, ignore_errors=True)
+            wd.stop(foot)
 
 
 def test(lumano, data_dir):

@@ -5,61 +5,12 @@ and on weston's headless backend, which has no seat and where SDL itself fails t
 console alone. Both end by the farewell with status 0. (Keys typed into the window are tested on
 X11: weston on a loaded machine does not always give a new window the keyboard.)"""
 
-import os
 import shutil
-import subprocess
-import tempfile
-import time
 
 import game_rounds as gr
 import lumano_tmux as lt
 import window_desk as wd
 from lumano_tmux import check, cpu_seconds
-
-
-class Weston:
-    def __init__(self, backend, screen=None):
-        self.backend, self.screen = backend, screen
-        self.runtime = tempfile.mkdtemp(prefix="lumano-weston-")
-        os.chmod(self.runtime, 0o700)
-        self.socket = "wayland-lumano"
-        self.log = os.path.join(self.runtime, "weston.log")
-        self.process = None
-
-    def __enter__(self):
-        env = dict(self.screen.env() if self.screen else os.environ, XDG_RUNTIME_DIR=self.runtime)
-        self.process = subprocess.Popen(
-            ["weston", "--backend=%s-backend.so" % self.backend, "--socket=" + self.socket,
-             "--idle-time=0", "--width=1280", "--height=900", "--log=" + self.log],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        wd.wait("weston's socket", lambda: os.path.exists(os.path.join(self.runtime, self.socket)),
-                timeout=30)
-        time.sleep(1)  # its shell client comes up after the socket
-        return self
-
-    def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        shutil.rmtree(self.runtime, ignore_errors=True)
-        return False
-
-    def env(self):
-        return {"WAYLAND_DISPLAY": self.socket, "XDG_RUNTIME_DIR": self.runtime}
-
-    def said(self):
-        with open(self.log, errors="replace") as f:
-            return f.read()
-
-
-def helpers(pid):
-    out = subprocess.run(["pgrep", "-P", str(pid)], stdout=subprocess.PIPE, text=True).stdout
-    return [int(p) for p in out.split()]
 
 
 def picture_shown(screen):
@@ -78,11 +29,11 @@ def round_on(lumano, data_dir, weston, screen):
         gr.start_round(s)
         pid = s.pid()
         if screen:
-            helper = wd.wait("the window process", lambda: helpers(pid))[0]
+            helper = wd.wait("the window process", lambda: wd.helpers(pid))[0]
             # Its window up and painted: weston's own desktop has no pure black, the picture
             # does.
             wd.wait("the window shown on weston", lambda: picture_shown(screen), timeout=20)
-            check(helper in helpers(pid), "the window process ended on weston")
+            check(helper in wd.helpers(pid), "the window process ended on weston")
             # The next round's window too, from the same window process.
             gr.lose_round(s)
             s.type("n")
@@ -92,7 +43,7 @@ def round_on(lumano, data_dir, weston, screen):
             s.wait_for("Unesite slovo:")
             wd.wait("the second round's window shown on weston", lambda: picture_shown(screen),
                     timeout=20)
-            helper = wd.wait("the second round's window process", lambda: helpers(pid))[0]
+            helper = wd.wait("the second round's window process", lambda: wd.helpers(pid))[0]
             before = cpu_seconds(pid) + cpu_seconds(helper)
             gr.check_idle(s, "the round on weston")
             used_cpu = cpu_seconds(pid) + cpu_seconds(helper) - before
@@ -100,7 +51,7 @@ def round_on(lumano, data_dir, weston, screen):
             # The compositor gone mid-round: its descriptor hangs up, and nothing spins on it.
             weston.process.kill()
             weston.process.wait()
-            wd.wait("the window process to end", lambda: not helpers(pid), timeout=5)
+            wd.wait("the window process to end", lambda: not wd.helpers(pid), timeout=5)
             gr.check_idle(s, "the round after weston went")
             gr.lose_round(s)
         else:
@@ -115,9 +66,9 @@ def round_on(lumano, data_dir, weston, screen):
 
 def test(lumano, data_dir):
     check(shutil.which("weston"), "weston is not installed")
-    with lt.Display(1400, 1000, wm=False) as screen, Weston("x11", screen) as weston:
+    with lt.Display(1400, 1000, wm=False) as screen, wd.Weston("x11", screen) as weston:
         round_on(lumano, data_dir, weston, screen)
-    with Weston("headless") as weston:
+    with wd.Weston("headless") as weston:
         round_on(lumano, data_dir, weston, None)
 
 
