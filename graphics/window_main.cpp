@@ -522,10 +522,15 @@ void Handle(const SDL_Event& event) {
   void* display = s.window ? graph::x11::WaylandDisplay(s.window) : nullptr;
   for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
   const bool unshown = !s.told_shown;
-  Destroy();
-  // Once the compositor has answered after the window's end, no key comes to it any more.
+  // The surface ended at once where it can be (SDL would unmap it first and end it a round trip
+  // later, and weston leaves the keyboard with no window in between).
+  if (!s.window || !graph::x11::EndSurface(s.window)) Destroy();
+  // Once the compositor has answered after the window's end, no key comes to it any more; those
+  // that came before are handed on (SDL is asked for nothing else now).
   graph::x11::Roundtrip(display);
-  for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
+  for (SDL_Event event; SDL_PollEvent(&event);) {
+    if (event.type == SDL_TEXTINPUT || event.type == SDL_KEYDOWN) Handle(event);
+  }
   if (unshown) Say(wire::kClosed);
   _exit(0);
 }

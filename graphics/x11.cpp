@@ -354,6 +354,41 @@ void KeepSize(SDL_Window* window, int w, int h) {
 #endif
 }
 
+bool EndSurface(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+      !info.info.wl.surface || !info.info.wl.xdg_surface || !info.info.wl.xdg_toplevel) {
+    return false;
+  }
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!client) return false;
+  using Marshal = void (*)(void*, std::uint32_t, ...);
+  using Flush = int (*)(void*);
+  auto marshal = reinterpret_cast<Marshal>(dlsym(client, "wl_proxy_marshal"));
+  auto flush = reinterpret_cast<Flush>(dlsym(client, "wl_display_flush"));
+  if (marshal && flush) {
+    // Unmapped first (wl_surface.attach of no buffer, 1, and commit, 6), so that weston plays
+    // no closing animation, during which it keeps the surface and the keyboard with no one;
+    // then the destroy requests (number 0 of each interface), the role first as xdg-shell
+    // wants, all sent together. SDL's own objects stay as they are on this side (nothing uses
+    // them again).
+    marshal(info.info.wl.surface, 1, nullptr, 0, 0);
+    marshal(info.info.wl.surface, 6);
+    marshal(info.info.wl.xdg_toplevel, 0);
+    marshal(info.info.wl.xdg_surface, 0);
+    marshal(info.info.wl.surface, 0);
+    flush(info.info.wl.display);
+  }
+  dlclose(client);
+  return marshal && flush;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 void* WaylandDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   SDL_SysWMinfo info;

@@ -57,6 +57,13 @@ void KeepSize(SDL_Window* window, int w, int h);
 void* WaylandDisplay(SDL_Window* window);
 void Roundtrip(void* display);
 
+// Wayland: the window unmapped and its surface and role ended on the compositor in one go, so
+// that it gives the keyboard to the next window in the same breath (weston, unmapping a window,
+// leaves the keyboard with no window until the surface itself is gone, and SDL ends it a round
+// trip later: a key typed meanwhile is lost). SDL is not told: only for a process that ends
+// right after. False where it cannot be done.
+bool EndSurface(SDL_Window* window);
+
 // The descriptor the window's events arrive on (X11 or Wayland); -1 if unknown.
 int EventDescriptor(SDL_Window* window);
 
