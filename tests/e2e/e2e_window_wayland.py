@@ -118,6 +118,10 @@ def inside_foot(lumano, data_dir, screen, env, what):
                             stderr=subprocess.DEVNULL)
     try:
         wd.wait("the game in foot", lambda: rec.find_game(foot), process=foot)
+        # foot on the screen: the compositor gave it the keyboard as it showed it (the game may
+        # draw in it before that, and a key typed then reaches no window).
+        wd.wait("foot on the screen", lambda: wd.background_box(screen.screenshot()),
+                process=foot)
         # The pointer out of the way, over the desktop's corner; the keys go to foot.
         wd.quiet(screen.name, "xdotool", "mousemove", str(screen.width - 2),
                  str(screen.height - 2))
@@ -184,10 +188,14 @@ def weston_keys(lumano, data_dir):
                                                                 1080) as weston:
         env = dict(os.environ, **weston.env())
         env.pop("DISPLAY", None)
+        foot_ini = wd.foot_config(weston.runtime, FOOT_FONT, "initial-window-size-chars=80x25\n")
         with wd.FootSession(lumano, data_dir, env, weston.runtime, nobody=False,
-                            foot_args=["-o", "font=monospace:size=%d" % FOOT_FONT,
-                                       "-W", "80x25"]) as session:
+                            foot_args=["-c", foot_ini]) as session:
             session.wait_for("Koju igru zelite?")
+            # foot on the screen: weston gave it the keyboard as it showed it (tmux has the
+            # game's screen before that, and a key typed then reaches no window).
+            wd.wait("foot on the screen", lambda: wd.background_box(screen.screenshot()),
+                    process=session.foot)
             wd.quiet(screen.name, "xdotool", "mousemove", "1918", "1078")
             s = TypedInto(session, screen.name)
             s.send_line("3")
