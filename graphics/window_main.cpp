@@ -62,6 +62,9 @@ struct State {
   long long terminal = 0;       // sway: the terminal's container
   std::optional<Box> floating;  // sway: the terminal's frame where the terminal floats
   bool give_focus = true;       // sway: the focus goes back to the terminal once it is placed
+  SDL_Window* spare = nullptr;  // X11: the last window, hidden and nameless (see Stow)
+  Box spare_at;                 // where it was
+  bool held = false;            // shown again: SDL hears its events once its picture is out
 };
 
 State& S() {
@@ -256,6 +259,31 @@ void Destroy() {
   Busy(false);
 }
 
+// X11: the window goes from the screen without waiting for the server to tell it did, loses its
+// title, and is kept for the next window (over a slow link, each question to the server costs a
+// round trip, and making a window or waiting for it to go takes a dozen). Hidden and nameless it
+// is nothing a player or a desktop shows. Elsewhere the window is destroyed.
+void Stow() {
+  State& s = S();
+  if (!s.window) return;
+  if (!s.x11) {
+    Destroy();
+    return;
+  }
+  if (s.spare) SDL_DestroyWindow(s.spare);
+  graph::x11::Withdraw(s.window);
+  SDL_SetWindowTitle(s.window, "");
+  graph::x11::HearExposures(nullptr);
+  s.spare = s.window;
+  s.spare_at = s.at;
+  s.window = nullptr;
+  s.display_fd = -1;
+  s.exposed = false;
+  s.painted = nullptr;
+  s.placed = false;
+  Busy(false);
+}
+
 // The terminal's cells on the screen as the game last told them, within the terminal's own
 // window `inner`: cells of the size the terminal tells (else its window's share), the grid
 // centred in what is left over (a terminal's border).
@@ -412,15 +440,28 @@ void Open(int serial, bool may_decline) {
   // Where the picture can go inside the terminal instead, no window goes over text, nor where
   // nothing tells where it would go.
   if (may_decline && (text != 0 || over_floating)) {
-    Destroy();
+    Stow();
     Busy(false);
     Say(wire::kDeclined);
     return;
   }
-  Destroy();
+  Stow();
   s.at = at;
   s.placed = placed;
   s.give_focus = !over_floating;
+  if (s.spare && s.spare_at.w == at.w && s.spare_at.h == at.h) {
+    // The last window again: named, moved and shown, with no question to the server.
+    s.window = s.spare;
+    s.spare = nullptr;
+    SDL_SetWindowTitle(s.window, kTitle);
+    s.display_fd = graph::x11::EventDescriptor(s.window);
+    s.held = graph::x11::HearExposures(s.window);
+    graph::x11::MapAt(s.window, at.x, at.y);
+    return;
+  }
+  if (s.spare) SDL_DestroyWindow(s.spare);
+  s.spare = nullptr;
+  s.held = false;
   // On Wayland the compositor places the window (sway moves it once it is there).
   const int x = s.x11 ? at.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   const int y = s.x11 ? at.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
@@ -437,6 +478,7 @@ void Open(int serial, bool may_decline) {
   graph::icon::Set(s.window, s.x11 && graph::x11::Remote());
   s.display_fd = graph::x11::EventDescriptor(s.window);
   graph::x11::MarkNotUserActivated(s.window);
+  graph::x11::HearExposures(s.window);
   graph::x11::ShowKeepingFocus(s.window);
   graph::x11::KeepSize(s.window, at.w, at.h);
 }
@@ -454,7 +496,7 @@ void Handle(const SDL_Event& event) {
       if (!s.window || event.window.windowID != SDL_GetWindowID(s.window)) return;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          Destroy();
+          Stow();
           Say(wire::kClosed);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -565,7 +607,7 @@ void Listen(bool& hello) {
         if (m.window == S().serial && S().window) {
           // One closed before it was shown is said to be gone: the game waits for it no more.
           const bool unshown = !S().told_shown;
-          Destroy();
+          Stow();
           if (unshown) Say(wire::kClosed);
         }
         break;
@@ -647,16 +689,27 @@ int main() {
   bool hello = false;
   for (;;) {
     Listen(hello);
-    for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
-    Paint();
-    // Painting waits for the server, and what arrived meanwhile sits in Xlib's queue where no
-    // poll sees it: read again until nothing is left.
-    SDL_PumpEvents();
-    SDL_Event peek;
-    if (SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
+    // Painted as soon as it is exposed, before SDL takes its events: SDL asks the server a
+    // question about many of those that come before the exposure (a round trip each over a
+    // slow link). A window shown again waits for its exposure there alone.
+    if (server >= 0) graph::x11::Watch();
+    if (graph::x11::TakeExposed() && S().window) {
+      S().exposed = true;
+      Paint();
+    }
+    const bool hold = S().window && S().held && !S().told_shown;
+    if (!hold) {
+      for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
+      Paint();
+      // Painting waits for the server, and what arrived meanwhile sits in Xlib's queue where
+      // no poll sees it: read again until nothing is left.
+      SDL_PumpEvents();
+      SDL_Event peek;
+      if (SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
+    }
     pollfd fds[3] = {
         {wire::kSocketFd, POLLIN, 0}, {server, POLLIN, 0}, {S().display_fd, POLLIN, 0}};
-    const nfds_t count = S().display_fd >= 0 ? 3 : 2;
+    const nfds_t count = S().display_fd >= 0 && !hold ? 3 : 2;
     if (poll(fds, count, -1) < 0 && errno != EINTR) return 0;
     // A display connection that hung up: the window is lost, and with it this process.
     for (nfds_t i = 1; i < count; ++i) {

@@ -29,6 +29,10 @@ Desk known;
 bool stale = true;
 Window watched_top = None;
 Atom workarea_atom = None;
+Atom wm_check_atom = None;
+// The window process's own window, whose exposures this connection hears too.
+Window own = None;
+bool own_exposed = false;
 
 // A window that went meanwhile answers with an error; Xlib's default (and SDL's) ends the
 // process on one. Questions are asked under this handler instead.
@@ -172,9 +176,16 @@ void Watch() {
   while (XPending(queries) > 0) {
     XEvent event;
     XNextEvent(queries, &event);
-    // The terminal's frame moved, resized, went; the free area changed.
+    if (event.xany.window == own && own != None) {
+      if (event.type == Expose) own_exposed = true;
+      continue;
+    }
+    // The terminal's frame moved, resized, went; the free area changed; a window manager came
+    // or went.
     if (event.type == PropertyNotify) {
-      if (event.xproperty.atom == workarea_atom) stale = true;
+      if (event.xproperty.atom == workarea_atom || event.xproperty.atom == wm_check_atom) {
+        stale = true;
+      }
     } else {
       stale = true;
     }
@@ -255,6 +266,7 @@ Desk Ask() {
   }
   if (workarea_atom == None) {
     workarea_atom = XInternAtom(queries, "_NET_WORKAREA", False);
+    wm_check_atom = XInternAtom(queries, "_NET_SUPPORTING_WM_CHECK", False);
     XSelectInput(queries, DefaultRootWindow(queries), PropertyChangeMask);
   }
   long area[4] = {0, 0, 0, 0};
@@ -278,9 +290,50 @@ Desk Ask() {
   }
   XSetErrorHandler(before);
   known = desk;
-  // Asked again next time where nothing would tell of a change.
-  stale = !desk.terminal;
+  // Asked again next time only where nothing would tell of a change: a terminal known but not
+  // shown now (no terminal known stays so: it is looked for at the first asking only).
+  stale = terminal != None && !desk.terminal;
   return desk;
+}
+
+bool HearExposures(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  own = None;
+  own_exposed = false;
+  if (!queries || !window || !SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  own = info.info.x11.window;
+  XSelectInput(queries, own, ExposureMask);
+  XFlush(queries);
+  return true;
+}
+
+bool TakeExposed() {
+  const bool exposed = own_exposed;
+  own_exposed = false;
+  return exposed;
+}
+
+void MapAt(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XMoveWindow(display, info.info.x11.window, x, y);
+  XMapRaised(display, info.info.x11.window);
+  XFlush(display);
+}
+
+void Withdraw(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
+  XFlush(display);
 }
 
 void MarkNotUserActivated(SDL_Window* window) {

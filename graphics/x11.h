@@ -29,6 +29,17 @@ int Connect();
 // Whatever made the connection readable; the end of the process when it is the server's end.
 void Watch();
 
+// The connection of our own questions hears the window's exposures too, ahead of SDL's own
+// connection (where SDL answers each event before it with a question of its own, a round trip
+// each over a slow link); TakeExposed tells whether one came since it was last asked.
+bool HearExposures(SDL_Window* window);
+bool TakeExposed();
+
+// Moves the window's client to (x, y) and maps it, or unmaps it, without waiting for the server
+// (a window kept for the next round).
+void MapAt(SDL_Window* window, int x, int y);
+void Withdraw(SDL_Window* window);
+
 // Gives a not yet shown window _NET_WM_USER_TIME 0, so the window manager maps it without moving
 // the keyboard focus to it, and marks it as never taking input, so a click on it leaves the focus
 // where it is too. Does nothing for other window systems.

@@ -1,0 +1,79 @@
+"""How soon each Vjesalo round's window comes over a slow link to the X display (1 Mbit/s, 200 ms
+round trip, no shared memory: `ssh -X` over a poor network): the seconds from the Enter that
+starts a round to its window shown (mapped) and to its picture in it (the gallows drawn), and
+the bytes the window sent the display for that round. The picture's time is that of the first
+screenshot that shows it (taken some tenths of a second apart). Run by hand:
+
+    python3 bench/window_slow_link.py build/lumano data [rounds]
+
+Needs what the window's end-to-end tests need (Xvfb, xwininfo, xwd, convert, tmux)."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "e2e"))
+
+import game_rounds as gr  # noqa: E402
+import lumano_tmux as lt  # noqa: E402
+import slow_link  # noqa: E402
+import window_desk as wd  # noqa: E402
+
+
+def lit(screen, window, taken=None):
+    """How many of the window's pixels are not black (the gallows' strokes); `taken` gets the
+    moment just before the screen was read."""
+    where = wd.client(screen.name, window)
+    if not where:
+        return 0
+    x, y, w, h = where
+    if taken is not None:
+        taken.append(time.monotonic())
+    shot = screen.screenshot()
+    rows = (shot.data[((y + j) * shot.width + x) * 3:((y + j) * shot.width + x + w) * 3]
+            for j in range(h))
+    return sum(1 for row in rows for i in range(0, len(row), 3) if row[i:i + 3] != b"\0\0\0")
+
+
+def main():
+    lumano, data_dir = sys.argv[1], sys.argv[2]
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 4
+    with lt.Display(server_args=["-extension", "MIT-SHM"]) as screen, \
+            wd.hung_display() as (name, server):
+        link = slow_link.SlowLink(server, "/tmp/.X11-unix/X%s" % screen.name.lstrip(":"))
+        try:
+            with lt.Session(lumano, data_dir, display=name) as s:
+                s.wait_for("Koju igru zelite?")
+                s.send_line("3")
+                s.wait_for("Sto zelite uciniti?")
+                print("round  shown (s)  picture (s)  bytes to the display")
+                for n in range(1, rounds + 1):
+                    before = link.to_display()
+                    start = time.monotonic()
+                    s.send_line("2")
+                    window = gr.wait_shown(screen, timeout=120)
+                    shown = time.monotonic() - start
+                    # The moment before the first screenshot that shows the gallows: the picture
+                    # came before it (and after the one before).
+                    taken = []
+                    wd.wait("the gallows in the window", lambda: lit(screen, window, taken) > 300,
+                            timeout=120)
+                    drawn = taken[-1] - start
+                    s.wait_for("Unesite slovo:")
+                    print("%5d  %9.2f  %11.2f  %d" % (n, shown, drawn, link.to_display() - before))
+                    gr.lose_round(s)
+                    s.type("n")
+                    s.wait_for("Sto zelite uciniti?")
+                    wd.wait("the window gone", lambda: screen.window_id() is None, timeout=120)
+                s.send_line("3")
+                s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
+                s.send_line("y")
+                gr.quit_launcher(s)
+        finally:
+            link.close()
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
+
+
+if __name__ == "__main__":
+    main()
