@@ -7,7 +7,7 @@ libpng-dev librsvg2-bin fonts-dejavu-core"
 PLAY_PACKAGES="libgtest-dev"
 TEST_PACKAGES="libgtest-dev tmux python3 python3-pyte procps xvfb openbox x11-apps x11-utils xdotool wmctrl imagemagick xterm weston dbus-x11
 clang-16 libclang-rt-16-dev lintian desktop-file-utils appstream locales strace i3-wm sway foot screen
-wtype zlib1g-dev"
+wtype zlib1g-dev mutter"
 PACKAGE_PACKAGES="build-essential dpkg-dev debhelper"
 # Only for the benchmarks run by hand (bench/NOTES.md): the classic Sokoban sets in XSB.
 BENCH_PACKAGES="cavepacker-data"
