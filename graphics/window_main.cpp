@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,9 @@ void Destroy() {
 void Stow() {
   State& s = S();
   if (!s.window) return;
-  if (!s.x11) {
+  // One never shown may be on a display that stopped answering: destroyed, which waits for the
+  // server, so that a stuck one stays stuck and the game ends it.
+  if (!s.x11 || !s.told_shown) {
     Destroy();
     return;
   }
@@ -457,6 +460,9 @@ void Open(int serial, bool may_decline) {
     s.display_fd = graph::x11::EventDescriptor(s.window);
     s.held = graph::x11::HearExposures(s.window);
     graph::x11::MapAt(s.window, at.x, at.y);
+    // Waiting for its exposure, this thread wakes for the game's messages too: the display's
+    // own events tell the game it answers (the main loop below), not the wakeups.
+    if (s.held) Busy(false);
     return;
   }
   if (s.spare) SDL_DestroyWindow(s.spare);
@@ -687,6 +693,8 @@ int main() {
   const int server = S().x11 ? graph::x11::Connect() : -1;
   Busy(false);
   bool hello = false;
+  unsigned long heard = graph::x11::Heard();
+  std::chrono::steady_clock::time_point told_progress{};
   for (;;) {
     Listen(hello);
     // Painted as soon as it is exposed, before SDL takes its events: SDL asks the server a
@@ -698,6 +706,15 @@ int main() {
       Paint();
     }
     const bool hold = S().window && S().held && !S().told_shown;
+    if (hold && graph::x11::Heard() != heard) {
+      // The display answered while the window waits for its exposure: slow, not stuck.
+      heard = graph::x11::Heard();
+      const auto now = std::chrono::steady_clock::now();
+      if (now - told_progress >= std::chrono::seconds(1)) {
+        told_progress = now;
+        Say(wire::kProgress);
+      }
+    }
     if (!hold) {
       for (SDL_Event event; SDL_PollEvent(&event);) Handle(event);
       Paint();

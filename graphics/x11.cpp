@@ -33,6 +33,7 @@ Atom wm_check_atom = None;
 // The window process's own window, whose exposures this connection hears too.
 Window own = None;
 bool own_exposed = false;
+unsigned long events = 0;  // events heard on the connection so far
 
 // A window that went meanwhile answers with an error; Xlib's default (and SDL's) ends the
 // process on one. Questions are asked under this handler instead.
@@ -176,6 +177,7 @@ void Watch() {
   while (XPending(queries) > 0) {
     XEvent event;
     XNextEvent(queries, &event);
+    ++events;
     if (event.xany.window == own && own != None) {
       if (event.type == Expose) own_exposed = true;
       continue;
@@ -309,6 +311,10 @@ bool HearExposures(SDL_Window* window) {
   XSelectInput(queries, own, ExposureMask);
   XFlush(queries);
   return true;
+}
+
+unsigned long Heard() {
+  return events;
 }
 
 bool TakeExposed() {

@@ -34,6 +34,9 @@ void Watch();
 // each over a slow link); TakeExposed tells whether one came since it was last asked.
 bool HearExposures(SDL_Window* window);
 bool TakeExposed();
+// How many events the connection of our own questions has heard so far: it grows only while the
+// server answers.
+unsigned long Heard();
 
 // Moves the window's client to (x, y) and maps it, or unmaps it, without waiting for the server
 // (a window kept for the next round).
