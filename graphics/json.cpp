@@ -199,8 +199,8 @@ class Reader {
       if (!String(key)) return false;
       Blanks();
       if (!Word(":")) return false;
-      out.members.emplace_back(std::move(key), Value{});
-      if (!Read(out.members.back().second, depth + 1)) return false;
+      out.members.push_back(Member{std::move(key), Value{}});
+      if (!Read(out.members.back().value, depth + 1)) return false;
       Blanks();
       if (Word("}")) return true;
       if (!Word(",")) return false;

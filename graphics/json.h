@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace graph::json {
+
+struct Member;
 
 struct Value {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
@@ -17,7 +18,7 @@ struct Value {
   double number = 0;
   std::string text;                                    // a string's characters, as UTF-8
   std::vector<Value> items;                            // an array's
-  std::vector<std::pair<std::string, Value>> members;  // an object's, in their order
+  std::vector<Member> members;                         // an object's, in their order
 
   // The member named `key` of an object; nullptr where there is none (or this is no object).
   const Value* Get(std::string_view key) const;
@@ -25,6 +26,12 @@ struct Value {
   long long Int(std::string_view key, long long fallback = 0) const;
   std::string_view Str(std::string_view key) const;
   bool Bool(std::string_view key) const;
+};
+
+// One member of an object: its name and its value.
+struct Member {
+  std::string key;
+  Value value;
 };
 
 // The value `text` holds, with nothing but blanks after it; nothing where it is no JSON, or
