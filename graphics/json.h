@@ -16,9 +16,9 @@ struct Value {
   Kind kind = Kind::kNull;
   bool boolean = false;
   double number = 0;
-  std::string text;                                    // a string's characters, as UTF-8
-  std::vector<Value> items;                            // an array's
-  std::vector<Member> members;                         // an object's, in their order
+  std::string text;             // a string's characters, as UTF-8
+  std::vector<Value> items;     // an array's
+  std::vector<Member> members;  // an object's, in their order
 
   // The member named `key` of an object; nullptr where there is none (or this is no object).
   const Value* Get(std::string_view key) const;
