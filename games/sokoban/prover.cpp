@@ -29,6 +29,7 @@
 #include <unordered_map>
 
 #include "games/sokoban/group_search.h"
+#include "games/sokoban/pull_search.h"
 
 namespace sokoban::prover {
 namespace {
@@ -827,25 +828,31 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
   if (known)
     return Prover(lv, limits, known, {0, false, 8, nullptr, false, false}).Run(boxes, player);
   // Side by side: heading for the goals with the room macro, the same weighed against the pushes
-  // made and minding the order of the goals, the same by classes of progress in turn, and the
-  // plain search whose end is a proof that there is no solution. The first that is done stops
-  // the others.
+  // made and minding the order of the goals, the same by classes of progress in turn, the plain
+  // search whose end is a proof that there is no solution, and the search backwards from the
+  // solved level (pull_search.h). The first that is done stops the others.
   std::atomic<bool> stop{false};
-  const Strategy strategies[] = {
-      {0, true, 0, &stop}, {2, true, 8, &stop}, {0, true, 0, &stop, true}, {0, false, 8, &stop}};
-  constexpr std::size_t kCount = std::size(strategies);
+  const Strategy strategies[] = {{0, true, 0, &stop},
+                                 {2, true, 8, &stop},
+                                 {0, true, 0, &stop, true},
+                                 {0, false, 8, &stop},
+                                 {}};  // the last: backwards
+  constexpr std::size_t kCount = std::size(strategies), kPlain = 3, kBackwards = 4;
   static_assert(kCount == kSearches);
   SolveResult results[kCount];
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < kCount; ++k)
     threads.emplace_back([&, k] {
-      results[k] = Prover(lv, limits, nullptr, strategies[k]).Run(boxes, player);
+      if (k == kBackwards)
+        results[k] = PullSearch(lv, boxes, player, limits, &stop);
+      else
+        results[k] = Prover(lv, limits, nullptr, strategies[k]).Run(boxes, player);
       if (results[k].status != SolveStatus::kNotProven) stop = true;
     });
   for (std::thread& t : threads) t.join();
   // A solution found is the answer; else an end of any search but by a bound is a proof that
   // there is none (a search that committed a box by the room macro ends as not proven).
-  SolveResult best = results[kCount - 1];
+  SolveResult best = results[kPlain];
   std::size_t nodes = 0;
   for (const SolveResult& r : results) {
     nodes += r.nodes;

@@ -38,7 +38,7 @@ struct Known {
 };
 
 // How many searches a proof runs side by side, each on a thread of its own.
-inline constexpr unsigned kSearches = 4;
+inline constexpr unsigned kSearches = 5;
 
 // Searches for any solution from the boxes (sorted) and the player's cell. "No solution" only
 // when every position reachable under the cuts was explored; the cuts and macros never lose the

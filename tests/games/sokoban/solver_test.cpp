@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "console/textfile.h"
+#include "games/sokoban/pull_search.h"
 #include "games/sokoban/sokoban.h"
+#include "games/sokoban/solver_level.h"
 #include "tests/games/sokoban/fixture.h"
 #include "tests/support/harness.h"
 
@@ -237,7 +239,7 @@ TEST(SokobanProverTest, CutsAndMacrosNeverLoseASolutionNorMakeOneUp) {
 // reach, which the cuts must never take for hopeless when they are not.
 void CheckRandomRooms(std::uint32_t seed) {
   std::mt19937 random(seed);
-  int solvable = 0, hopeless = 0;
+  int solvable = 0, hopeless = 0, solved_backwards = 0;
   for (int round = 0; round < 200; ++round) {
     const int width = 5 + static_cast<int>(random() % 3),
               height = 4 + static_cast<int>(random() % 2);
@@ -274,10 +276,27 @@ void CheckRandomRooms(std::uint32_t seed) {
     if (any.status == SolveStatus::kSolved) {
       ASSERT_EQ(ReplayKeys(board, any.moves).keys, static_cast<int>(any.moves.size())) << any.moves;
     }
+    // The search backwards alone: a solution where there is one, and its keys solve the level.
+    const sokoban::Board start = MakeBoard(rows);
+    sokoban::Player player;
+    ASSERT_TRUE(sokoban::FindPlayer(start, player));
+    const sokoban::level::Level lv = sokoban::level::MakeLevel(start, player);
+    const sokoban::SolveResult back = sokoban::prover::PullSearch(lv, lv.boxes, lv.player, {});
+    ASSERT_NE(Name(back.status), std::string("no solution"));
+    if (back.status == SolveStatus::kSolved) {
+      ASSERT_TRUE(truth);
+      sokoban::Board played = MakeBoard(rows);
+      ASSERT_EQ(ReplayKeys(played, back.moves).keys, static_cast<int>(back.moves.size()))
+          << back.moves;
+      EXPECT_EQ(sokoban::CountLooseBoxes(played), 0) << back.moves;
+      ++solved_backwards;
+    }
   }
-  // Both verdicts are met often enough to mean something.
+  // Both verdicts are met often enough to mean something; the search backwards, which searches
+  // every position it can reach, solves every room that can be solved.
   EXPECT_GE(solvable, 10);
   EXPECT_GE(hopeless, 10);
+  EXPECT_EQ(solved_backwards, solvable);
 }
 
 // In three parts, which the test run takes side by side.
