@@ -439,32 +439,28 @@ std::string HopelessBecause(const sokoban::Board& board) {
   return "";
 }
 
-// The Sokoban proofs, side by side on the machine's cores, each with its own time bound.
+// The Sokoban proofs, once every file is read: side by side on the machine's cores, each with its
+// own time bound and an equal share of the memory given to them all.
 class Proofs {
  public:
   ~Proofs() { Finish(); }
 
   void Add(const std::string& file, const sokoban::Board& board, double seconds) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back({file, board, seconds, g_output.Reserve()});
-      // Each proof runs its searches side by side.
-      const unsigned cores =
-          std::max(1u, std::thread::hardware_concurrency() / sokoban::prover::kSearches);
-      if (workers_.size() < cores && workers_.size() < jobs_.size() - taken_)
-        workers_.emplace_back([this] { Work(); });
-    }
-    more_.notify_one();
+    jobs_.push_back({file, board, seconds, g_output.Reserve()});
   }
 
-  void Finish() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      closed_ = true;
-    }
-    more_.notify_all();
+  // All the proofs' positions together take at most `bytes`.
+  void Finish(std::size_t bytes = std::size_t{1} << 30) {
+    // Each proof runs its searches side by side.
+    const std::size_t cores =
+        std::max(1u, std::thread::hardware_concurrency() / sokoban::prover::kSearches);
+    const std::size_t count = std::min(cores, jobs_.size());
+    for (std::size_t k = 0; k < count; ++k)
+      workers_.emplace_back([this, share = bytes / count] { Work(share); });
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
+    jobs_.clear();
+    taken_ = 0;
   }
 
  private:
@@ -475,14 +471,13 @@ class Proofs {
     std::size_t place;
   };
 
-  void Work() {
+  void Work(std::size_t bytes) {
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      more_.wait(lock, [&] { return closed_ || taken_ < jobs_.size(); });
       if (taken_ == jobs_.size()) return;
       Job& job = jobs_[taken_++];
       lock.unlock();
-      const std::string what = Prove(job.board, job.seconds);
+      const std::string what = Prove(job.board, job.seconds, bytes);
       if (!what.empty()) ++g_problems;
       g_output.Fill(job.place, what.empty() ? "" : job.file + ": " + what + "\n");
     }
@@ -490,10 +485,11 @@ class Proofs {
 
   // Any solution proves the level; the prover heads for the goals, so a large open room is
   // proven at once. Empty when proven.
-  static std::string Prove(const sokoban::Board& board, double seconds) {
+  static std::string Prove(const sokoban::Board& board, double seconds, std::size_t bytes) {
     sokoban::SolveLimits limits;
     limits.max_nodes = 50'000'000;
     limits.max_seconds = seconds;
+    limits.max_bytes = bytes;
     limits.fewest = false;
     const sokoban::SolveResult result = sokoban::Solve(board, limits);
     if (result.status == sokoban::SolveStatus::kNoSolution)
@@ -513,10 +509,8 @@ class Proofs {
   }
 
   std::mutex mutex_;
-  std::condition_variable more_;
-  std::deque<Job> jobs_;  // a deque: a job taken keeps its place while others are added
+  std::vector<Job> jobs_;
   std::size_t taken_ = 0;
-  bool closed_ = false;
   std::vector<std::thread> workers_;
 };
 
@@ -579,7 +573,8 @@ void CheckFile(const games::DataFiles& files, int number, double solve_seconds) 
   }
 }
 
-const char* const kUsage = "usage: lumano-check [--solve-seconds N | --no-solve] [DIR]";
+const char* const kUsage =
+    "usage: lumano-check [--solve-seconds N | --no-solve] [--memory MIB] [DIR]";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "lumano-check: %s\n%s\n", why.c_str(), kUsage);
@@ -596,6 +591,8 @@ int Help() {
       "installed game's, %s, when it is there, else the working directory.\n\n"
       "  --solve-seconds N  give the Sokoban solver up to N seconds a level (20 by default)\n"
       "  --no-solve         check every file but do not ask the solver\n"
+      "  --memory MIB       the memory the Sokoban proofs may take together (three quarters\n"
+      "                     of the memory free by default)\n"
       "  --from-xsb FILE DIR  write each level of an XSB or SOK file as DIR/lvlN.txt\n"
       "  --to-xsb LEVEL...  print level files in XSB\n"
       "  --help             show this and exit\n"
@@ -726,12 +723,27 @@ bool ParseSeconds(const char* text, double& seconds) {
   return true;
 }
 
+// A whole number of MiB from 16 to 1 TiB, as bytes; false for anything else.
+bool ParseMebibytes(const char* text, std::size_t& bytes) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || text[0] == '-' || value < 16 ||
+      value > (1ull << 20))
+    return false;
+  bytes = static_cast<std::size_t>(value) << 20;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   tools::WatchOutput("lumano-check");
   double solve_seconds = 20;
   bool solve = true, seconds_given = false;
+  std::size_t memory = sokoban::AvailableMemory() / 4 * 3;
+  bool memory_given = false;
+  if (memory == 0) memory = std::size_t{1} << 30;  // a machine that does not say
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -756,6 +768,12 @@ int main(int argc, char** argv) {
                      std::string(argv[i]) + "\"");
     } else if (arg == "--no-solve") {
       solve = false;
+    } else if (arg == "--memory") {
+      memory_given = true;
+      if (i + 1 >= argc) return Usage("--memory needs a number of MiB");
+      if (!ParseMebibytes(argv[++i], memory))
+        return Usage("--memory takes a whole number of MiB from 16 to 1048576, not \"" +
+                     std::string(argv[i]) + "\"");
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage("unknown option \"" + arg + "\"");
     } else if (dir != nullptr) {
@@ -766,6 +784,8 @@ int main(int argc, char** argv) {
   }
   if (seconds_given && !solve)
     return Usage("--no-solve and --solve-seconds: the one asks no solver, the other times it");
+  if (memory_given && !solve)
+    return Usage("--no-solve and --memory: the one asks no solver, the other gives it memory");
   const std::string default_folder = dir == nullptr ? DefaultFolder() : "";
   if (dir == nullptr) dir = default_folder.c_str();
   if (chdir(dir) != 0) {
@@ -779,7 +799,7 @@ int main(int argc, char** argv) {
     });
   });
 
-  g_proofs.Finish();
+  g_proofs.Finish(memory);
   g_output.Finish();
   if (g_problems == 0) {
     std::printf("%s: all well\n", dir);

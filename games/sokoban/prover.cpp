@@ -128,10 +128,6 @@ std::vector<int> FillingLayers(const Level& lv, const Deadline& deadline) {
   return layer;
 }
 
-// Past this many positions kept, a search stops as if its position bound were reached: the
-// checker proves levels side by side, and each search must leave memory for the others.
-constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
-
 // How one search of the portfolio goes.
 struct Strategy {
   int weight = 0;           // 0: the estimate alone; else weight x estimate + pushes made
@@ -175,7 +171,8 @@ class Prover {
     if (strategy_.room_macro) FindRoom();
     if (strategy_.patterns) groups_ = std::make_unique<GroupSearch>(lv);
     const std::size_t per_position = n_ * sizeof(Cell) + 40;
-    max_positions_ = kMaxBytes / per_position;
+    // Its share of the solve's memory: past it, it stops as at its bound of positions.
+    max_positions_ = limits.max_bytes / kSearches / per_position;
   }
 
   SolveResult Run(const std::vector<Cell>& start, Cell player) {

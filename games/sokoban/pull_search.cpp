@@ -14,6 +14,7 @@
 #include <queue>
 
 #include "games/sokoban/deadline.h"
+#include "games/sokoban/prover.h"
 
 namespace sokoban::prover {
 namespace {
@@ -22,9 +23,6 @@ using level::Cell;
 using level::kEmpty;
 using level::kFar;
 using level::Level;
-
-// Positions a search may keep before it stops as at its bound of positions, as the prover's.
-constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
 // The level seen backwards: the start's box squares are the targets, and the distance of a
 // square to a target is the pushes that take a box from the target there.
@@ -79,7 +77,8 @@ class Puller {
         flood_(lv),
         matching_(rv_),
         table_(1 << 12, kEmpty) {
-    max_positions_ = kMaxBytes / (n_ * sizeof(Cell) + 24);
+    // Its share of the solve's memory, as the prover's searches.
+    max_positions_ = limits.max_bytes / kSearches / (n_ * sizeof(Cell) + 24);
   }
 
   SolveResult Run() {

@@ -10,6 +10,7 @@
 #include "games/sokoban/solver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -428,6 +429,17 @@ Hopeless FindHopeless(const Board& board) {
       hopeless.stuck_boxes.push_back(BoardCell(lv, b));
   hopeless.player_shut_in = !lv.boxes.empty() && !search.TouchesABox(lv.boxes, lv.player);
   return hopeless;
+}
+
+std::size_t AvailableMemory() {
+  std::FILE* info = std::fopen("/proc/meminfo", "r");
+  if (!info) return 0;
+  char line[128];
+  unsigned long long kib = 0;
+  while (std::fgets(line, sizeof line, info))
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
+  std::fclose(info);
+  return static_cast<std::size_t>(kib) * 1024;
 }
 
 SolveResult Solve(const Board& board, const SolveLimits& limits) {

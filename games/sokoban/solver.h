@@ -30,7 +30,13 @@ struct SolveLimits {
   // goals first, which finds one in a large open room long before the fewest are proven; the
   // search is as complete either way, so "no solution" means none.
   bool fewest = true;
+  // The memory the positions of one solve may take, its searches side by side together; a search
+  // that has used its share stops as at its bound of positions.
+  std::size_t max_bytes = std::size_t{1} << 30;
 };
+
+// The memory the machine has free for new work (MemAvailable), in bytes; 0 when it cannot say.
+std::size_t AvailableMemory();
 
 struct SolveResult {
   SolveStatus status = SolveStatus::kNotProven;

@@ -285,6 +285,12 @@ def time_bounds(check, data, tmp):
                    (what, cpu, bound))
             expect(wall <= bound + (60 if sanitized else 20),
                    "%s: took %.1f s" % (what, wall))
+    # Memory bounds a proof too: in the least that may be given, the widest room ends by the
+    # positions its searches may keep, long before its bound of time.
+    code, out, _ = run(check, "--memory", "16", "--solve-seconds", "600", d)
+    expect(code == 1 and re.fullmatch(re.escape(name) + r": not proven solvable: the limit of "
+                                      r"\d+ positions was reached\n1 problem\n", out),
+           "the widest room in 16 MiB: status %d, %r" % (code, out))
 
 
 def broken_text(check, data, tmp):
@@ -340,18 +346,30 @@ def command_lines(check, data):
          "--no-solve and --solve-seconds: the one asks no solver, the other times it"),
         (["--solve-seconds", "5", "--no-solve"], None),
         (["--frobnicate", data], "unknown option \"--frobnicate\""),
+        (["--memory"], "--memory needs a number of MiB"),
+        (["--memory", "15", data], "--memory takes a whole number of MiB from 16 to 1048576, "
+         "not \"15\""),
+        (["--memory", "1048577", data], None),
+        (["--memory", "-100", data], None),
+        (["--memory", "64k", data], None),
+        (["--memory", "", data], None),
+        (["--no-solve", "--memory", "64", data],
+         "--no-solve and --memory: the one asks no solver, the other gives it memory"),
     ]
     for args, reason in cases:
         code, out, err = run(check, *args)
         lines = err.splitlines()
         expect(code == 2 and out == "" and len(lines) == 2 and lines[0].startswith("lumano-check: ")
-               and lines[1] == "usage: lumano-check [--solve-seconds N | --no-solve] [DIR]",
+               and lines[1] == "usage: lumano-check [--solve-seconds N | --no-solve] [--memory MIB] [DIR]",
                "%s: status %d, printed %r and %r" % (args, code, out, err))
         if reason is not None:
             expect(lines[:1] == ["lumano-check: " + reason], "%s: %r" % (args, err))
 
     code, out, _ = run(check, "--solve-seconds", "2.5", data)
     expect(code == 0, "a fractional number of seconds is taken: status %d" % code)
+    # The least memory still proves the shipped levels.
+    code, out, _ = run(check, "--memory", "16", data)
+    expect(code == 0, "the shipped data in 16 MiB: status %d, %r" % (code, out))
     code, out, _ = run(check, "/nonexistent/folder")
     expect(code == 1 and out == "/nonexistent/folder: not a folder that can be opened\n",
            "a folder that is not there: status %d, %r" % (code, out))
@@ -405,7 +423,7 @@ def conventions(check, data, tmp):
     _, out, _ = run(check, "--version")
     expect(re.fullmatch(r"lumano-check \d+\.\d+\.\d+\n", out) is not None, "--version: %r" % out)
     _, out, _ = run(check, "--help")
-    expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [DIR]\n"),
+    expect(out.startswith("usage: lumano-check [--solve-seconds N | --no-solve] [--memory MIB] [DIR]\n"),
            "--help: %r" % out)
     installed = re.search(r"installed game's, (\S+), when", out.replace("\n", " "))
     expect(installed is not None, "--help names the installed folder: %r" % out)
