@@ -1,9 +1,9 @@
 // The prover on classic level sets written in XSB (Microban, XSokoban, Sasquatch from the Debian
 // package cavepacker-data): each level converted as `lumano-check --from-xsb` does, then searched
-// for any solution with a time bound, side by side on a few threads; one line a level, then the
-// count proven.
+// for any solution with a time bound, side by side on a few threads, sharing the memory given
+// (three quarters of the free memory unless told); one line a level, then the count proven.
 //
-//   build/bench/sokoban_classic [--seconds S] [--threads T] FILE.sok...
+//   build/bench/sokoban_classic [--seconds S] [--threads T] [--memory MIB] FILE.sok...
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,6 +38,7 @@ struct Outcome {
 int main(int argc, char** argv) {
   double seconds = 10;
   unsigned threads = 4;
+  std::size_t memory = sokoban::AvailableMemory() / 4 * 3;  // for the levels side by side
   std::vector<Job> jobs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = static_cast<unsigned>(std::atoi(argv[++i]));
+    } else if (arg == "--memory" && i + 1 < argc) {
+      memory = static_cast<std::size_t>(std::atoll(argv[++i])) << 20;
     } else {
       std::ifstream in(arg, std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)),
@@ -56,8 +59,10 @@ int main(int argc, char** argv) {
                         sokoban::xsb::ToLumano(levels[k].rows)});
     }
   }
+  if (memory == 0) memory = std::size_t{1} << 30;
   if (jobs.empty() || threads == 0 || !(seconds > 0)) {
-    std::fprintf(stderr, "usage: sokoban_classic [--seconds S] [--threads T] FILE.sok...\n");
+    std::fprintf(stderr,
+                 "usage: sokoban_classic [--seconds S] [--threads T] [--memory MIB] FILE.sok...\n");
     return 2;
   }
   std::vector<Outcome> outcomes(jobs.size());
@@ -67,8 +72,10 @@ int main(int argc, char** argv) {
     for (std::size_t k; (k = next++) < jobs.size();) {
       const auto start = std::chrono::steady_clock::now();
       const sokoban::Board board = sokoban::BoardFromRows(jobs[k].rows);
-      outcomes[k].result = sokoban::Solve(
-          board, {.max_nodes = 1'000'000'000, .max_seconds = seconds, .fewest = false});
+      outcomes[k].result = sokoban::Solve(board, {.max_nodes = 1'000'000'000,
+                                                  .max_seconds = seconds,
+                                                  .fewest = false,
+                                                  .max_bytes = memory / threads});
       outcomes[k].seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       // The keys found must solve the level through the game's own moves.
