@@ -29,6 +29,7 @@
 #include <unordered_map>
 
 #include "games/sokoban/group_search.h"
+#include "games/sokoban/meeting.h"
 #include "games/sokoban/pull_search.h"
 
 namespace sokoban::prover {
@@ -210,7 +211,8 @@ class Prover {
       if (strategy_.stop && strategy_.stop->load(std::memory_order_relaxed))
         return NotProven(result, SolveLimit::kNone);
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
-      if (Expand(node, entry.g, boxes, child)) return Found(result);
+      if (Expand(node, entry.g, boxes, child))
+        return met_ ? NotProven(result, SolveLimit::kNone) : Found(result);
       // Only after a position's work, so that any bound sees the start's pushes tried.
       if (deadline_.Passed()) return NotProven(result, SolveLimit::kSeconds);
     }
@@ -471,7 +473,7 @@ class Prover {
             solved = true;
           } else {
             Visit(child, norm, node, b, d, pushes, g, static_cast<Cell>(to), static_cast<Cell>(at));
-            solved = found_ != kEmpty;
+            solved = found_ != kEmpty || met_;
           }
         }
         box_[to] = 0, box_[b] = 1;
@@ -525,6 +527,14 @@ class Prover {
     const std::uint32_t id = Insert(child.data(), norm, parent, from, static_cast<std::uint8_t>(d),
                                     static_cast<std::uint8_t>(std::min(pushes, 255)));
     if (id != before) return;  // met before: a search for any solution never comes back
+    if (meeting_) {            // met backwards too: the way on is known
+      const std::uint32_t back = meeting_->Find(child.data(), norm);
+      if (back != kEmpty) {
+        meeting_->Meet({index_, id, back});
+        met_ = true;
+        return;
+      }
+    }
     if (known_ && known_->solvable.Contains(child.data(), norm)) {
       found_ = id, via_known_ = true;
       return;
@@ -683,21 +693,30 @@ class Prover {
   // The keys from the start to the solved position: for each move, a shortest walk to the cell
   // behind the box, then its pushes.
   SolveResult Found(SolveResult result) {
-    std::vector<std::uint32_t> chain;
-    for (std::uint32_t n = found_; n != 0; n = parent_[n]) chain.push_back(n);
     if (known_) {
       known_->solvable.Add(&pool_[0], norm_[0]);
-      for (std::uint32_t n : chain) known_->solvable.Add(&pool_[n * n_], norm_[n]);
+      for (std::uint32_t n = found_; n != 0; n = parent_[n])
+        known_->solvable.Add(&pool_[n * n_], norm_[n]);
     }
     result.status = SolveStatus::kSolved;
     if (via_known_) return result;
+    Cell player = 0;
+    result.moves = KeysTo(found_, player, result.pushes);
+    return result;
+  }
+
+ public:
+  // The keys from the start to the position known as `node`: for each move, a shortest walk to
+  // the cell behind the box, then its pushes. The player's cell after them in `player`, the
+  // pushes in `pushes`.
+  std::string KeysTo(std::uint32_t node, Cell& player, int& pushes) {
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = node; n != 0; n = parent_[n]) chain.push_back(n);
     std::reverse(chain.begin(), chain.end());
     std::string keys;
-    int pushes = 0;
+    pushes = 0;
     for (Cell b : start_) box_[b] = 1;
-    Cell player = start_player_;
-    std::vector<int> came(size_);
-    std::vector<std::uint8_t> seen(size_);
+    player = start_player_;
     for (std::uint32_t n : chain) {
       std::vector<std::pair<Cell, int>> moves;
       if (const auto macro = macros_.find(n); macro != macros_.end()) {
@@ -707,22 +726,8 @@ class Prover {
           moves.push_back({static_cast<Cell>(c), dir_[n]});
       }
       for (const auto& [box, d] : moves) {
-        const int s = lv_.step[d], goal = box - s;
-        std::fill(seen.begin(), seen.end(), 0);
-        std::vector<int> queue{player};
-        seen[player] = 1;
-        for (std::size_t head = 0; head < queue.size() && !seen[goal]; ++head) {
-          for (int k = 0; k < 4; ++k) {
-            const int next = queue[head] + lv_.step[k];
-            if (!lv_.player_ok[next] || box_[next] || seen[next]) continue;
-            seen[next] = 1;
-            came[next] = k;
-            queue.push_back(next);
-          }
-        }
-        std::string walk;
-        for (int c = goal; c != player; c -= lv_.step[came[c]]) walk += kKeys[came[c]];
-        keys.append(walk.rbegin(), walk.rend());
+        const int s = lv_.step[d];
+        keys += flood_.Walk(box_, player, static_cast<Cell>(box - s));
         keys += kKeys[d];
         box_[box] = 0, box_[box + s] = 1;
         player = box;
@@ -730,12 +735,13 @@ class Prover {
       }
     }
     std::fill(box_.begin(), box_.end(), 0);
-    result.status = SolveStatus::kSolved;
-    result.moves = keys;
-    result.pushes = pushes;
-    return result;
+    return keys;
   }
 
+  // Positions this search meets are looked up in `meeting`, where it is search `index`.
+  void MeetAt(Meeting* meeting, std::size_t index) { meeting_ = meeting, index_ = index; }
+
+ private:
   const Strategy strategy_;
   const Level& lv_;
   const SolveLimits& limits_;
@@ -773,7 +779,10 @@ class Prover {
   std::vector<Cell> start_;
   Cell start_player_ = 0;
   std::uint32_t found_ = kEmpty;
-  bool via_known_ = false;  // found_ is a position known solvable, not a solved one
+  Meeting* meeting_ = nullptr;  // the search backwards' positions, where this one looks
+  std::size_t index_ = 0;       // this search's place in the portfolio
+  bool met_ = false;            // a position it met is in the meeting
+  bool via_known_ = false;      // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
   std::vector<int> fill_layer_;         // FillingLayers
   std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
@@ -824,29 +833,53 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
   // group searches, which cost a small probe more than they save it.
   if (known)
     return Prover(lv, limits, known, {0, false, 8, nullptr, false, false}).Run(boxes, player);
-  // Side by side: heading for the goals with the room macro, the same weighed against the pushes
-  // made and minding the order of the goals, the same by classes of progress in turn, the plain
-  // search whose end is a proof that there is no solution, and the search backwards from the
-  // solved level (pull_search.h). The first that is done stops the others.
+  // Side by side, forwards: heading for the goals with the room macro, weighing the pushes still
+  // to make against those made and minding the order of the goals; the same by classes of
+  // progress in turn; and the plain search whose end is a proof that there is no solution.
+  // Backwards from the solved level (pull_search.h): greedy, publishing the positions it meets,
+  // where the searches forwards look theirs up; and by classes of progress. The first that is
+  // done, or meets the other side, stops the others.
   std::atomic<bool> stop{false};
-  const Strategy strategies[] = {{0, true, 0, &stop},
-                                 {2, true, 8, &stop},
-                                 {0, true, 0, &stop, true},
-                                 {0, false, 8, &stop},
-                                 {}};  // the last: backwards
-  constexpr std::size_t kCount = std::size(strategies), kPlain = 3, kBackwards = 4;
-  static_assert(kCount == kSearches);
-  SolveResult results[kCount];
+  const Strategy forwards[] = {
+      {2, true, 8, &stop}, {0, true, 0, &stop, true}, {0, false, 8, &stop}};
+  constexpr std::size_t kForwards = std::size(forwards), kPlain = 2;
+  static_assert(kForwards + 2 == kSearches);
+  std::size_t goals = 0;
+  for (std::uint8_t t : lv.target) goals += t != 0;
+  std::unique_ptr<Meeting> meeting;
+  if (goals == boxes.size() && !boxes.empty())
+    meeting = std::make_unique<Meeting>(boxes.size(), PullSearch::Positions(boxes.size(), limits));
+  std::unique_ptr<Prover> provers[kForwards];
+  std::unique_ptr<PullSearch> greedy, classes;
+  SolveResult results[kSearches];
   std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < kCount; ++k)
+  for (std::size_t k = 0; k < kSearches; ++k)
     threads.emplace_back([&, k] {
-      if (k == kBackwards)
-        results[k] = PullSearch(lv, boxes, player, limits, &stop);
-      else
-        results[k] = Prover(lv, limits, nullptr, strategies[k]).Run(boxes, player);
-      if (results[k].status != SolveStatus::kNotProven) stop = true;
+      if (k < kForwards) {
+        provers[k] = std::make_unique<Prover>(lv, limits, nullptr, forwards[k]);
+        if (meeting) provers[k]->MeetAt(meeting.get(), k);
+        results[k] = provers[k]->Run(boxes, player);
+      } else if (k == kForwards) {
+        greedy =
+            std::make_unique<PullSearch>(lv, boxes, player, limits, &stop, false, meeting.get());
+        results[k] = greedy->Run();
+      } else {
+        classes = std::make_unique<PullSearch>(lv, boxes, player, limits, &stop, true);
+        results[k] = classes->Run();
+      }
+      if (results[k].status != SolveStatus::kNotProven || (meeting && meeting->met())) stop = true;
     });
   for (std::thread& t : threads) t.join();
+  if (meeting && meeting->met()) {  // the way forwards to where they met, then back undone
+    const Meeting::Met& met = meeting->first();
+    SolveResult& r = results[met.search];
+    Cell at = 0;
+    int there = 0, back = 0;
+    r.moves = provers[met.search]->KeysTo(met.forwards, at, there);
+    r.moves += greedy->KeysBack(met.backwards, at, back);
+    r.pushes = there + back;
+    r.status = SolveStatus::kSolved;
+  }
   // A solution found is the answer; else an end of any search but by a bound is a proof that
   // there is none (a search that committed a box by the room macro ends as not proven).
   SolveResult best = results[kPlain];

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <queue>
+#include <unordered_map>
 
 #include "games/sokoban/deadline.h"
 #include "games/sokoban/prover.h"
@@ -60,10 +61,12 @@ Level Backwards(const Level& lv, const std::vector<Cell>& start) {
   return rv;
 }
 
+}  // namespace
+
 class Puller {
  public:
   Puller(const Level& lv, const std::vector<Cell>& start, Cell player, const SolveLimits& limits,
-         const std::atomic<bool>* stop)
+         const std::atomic<bool>* stop, bool classes, Meeting* meeting)
       : lv_(lv),
         rv_(Backwards(lv, start)),
         limits_(limits),
@@ -76,9 +79,12 @@ class Puller {
         in_area_(lv.box_ok.size(), 0),
         flood_(lv),
         matching_(rv_),
-        table_(1 << 12, kEmpty) {
-    // Its share of the solve's memory, as the prover's searches.
-    max_positions_ = limits.max_bytes / kSearches / (n_ * sizeof(Cell) + 24);
+        table_(1 << 12, kEmpty),
+        classes_on_(classes),
+        meeting_(meeting) {
+    // Its share of the solve's memory, as the prover's searches, a meeting's part of it too.
+    max_positions_ = limits.max_bytes / kSearches /
+                     (n_ * sizeof(Cell) + 24 + (meeting ? Meeting::PositionBytes(n_) : 0));
   }
 
   SolveResult Run() {
@@ -106,26 +112,49 @@ class Puller {
         if (std::find(roots.begin(), roots.end(), norm) != roots.end()) continue;
         roots.push_back(norm);
         const std::uint32_t id = Insert(goals.data(), norm, kEmpty, 0, 0);
-        if (h < kFar) open_.push({h, 0, id});
+        if (h < kFar) Open(goals.data(), {h, 0, id});
       }
     for (Cell g : goals) box_[g] = 0;
     std::vector<Cell> boxes(n_), child(n_);
-    while (!open_.empty()) {
-      const Entry entry = open_.top();
-      open_.pop();
+    Entry entry{};
+    while (Next(entry)) {
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_) {
         result.limit = SolveLimit::kPositions;
         return result;
       }
       if (stop_ && stop_->load(std::memory_order_relaxed)) return result;
       std::copy_n(&pool_[entry.node * n_], n_, boxes.begin());
-      if (Expand(entry, boxes, child)) return Found(result);
+      if (Expand(entry, boxes, child)) {
+        result.status = SolveStatus::kSolved;
+        result.moves = KeysBack(found_, start_player_, result.pushes);
+        return result;
+      }
       if (deadline_.Passed()) {
         result.limit = SolveLimit::kSeconds;
         return result;
       }
     }
     return result;
+  }
+
+  // The keys from the position known as `id`, the player at `player`, to the solved level; the
+  // pushes they make in `pushes`.
+  std::string KeysBack(std::uint32_t id, Cell player, int& pushes) {
+    std::string keys;
+    for (std::size_t i = 0; i < n_; ++i) box_[pool_[id * n_ + i]] = 1;
+    pushes = 0;
+    for (std::uint32_t n = id; parent_[n] != kEmpty; n = parent_[n]) {
+      // Backwards the box went from from_[n] a step in dir_[n]; forwards it comes back.
+      const int d = dir_[n], s = lv_.step[d];
+      const Cell at = static_cast<Cell>(from_[n] + s), behind = static_cast<Cell>(at + s);
+      keys += flood_.Walk(box_, player, behind);
+      keys += level::kKeys[d ^ 1];
+      box_[at] = 0, box_[from_[n]] = 1;
+      player = at;
+      ++pushes;
+    }
+    std::fill(box_.begin(), box_.end(), 0);
+    return keys;
   }
 
  private:
@@ -164,34 +193,62 @@ class Puller {
           break;
         }
         const int h = matching_.Estimate(child.data(), n_);
-        if (h < kFar) open_.push({h, entry.g + 1, id});
+        if (h < kFar) Open(child.data(), {h, entry.g + 1, id});
       }
     }
     for (Cell b : boxes) box_[b] = 0;
     return found;
   }
 
-  // The keys forwards: from the start, each pull on the way back undone by a push.
-  SolveResult Found(SolveResult result) {
-    std::string keys;
-    for (Cell b : start_) box_[b] = 1;
-    Cell player = start_player_;
-    int pushes = 0;
-    for (std::uint32_t n = found_; parent_[n] != kEmpty; n = parent_[n]) {
-      // Backwards the box went from from_[n] a step in dir_[n]; forwards it comes back.
-      const int d = dir_[n], s = lv_.step[d];
-      const Cell at = static_cast<Cell>(from_[n] + s), behind = static_cast<Cell>(at + s);
-      keys += flood_.Walk(box_, player, behind);
-      keys += level::kKeys[d ^ 1];
-      box_[at] = 0, box_[from_[n]] = 1;
-      player = at;
-      ++pushes;
+  // A position to expand: to the one queue, or with classes to its class's.
+  void Open(const Cell* boxes, const Entry& entry) {
+    if (!classes_on_) {
+      open_.push(entry);
+      return;
     }
-    std::fill(box_.begin(), box_.end(), 0);
-    result.status = SolveStatus::kSolved;
-    result.moves = keys;
-    result.pushes = pushes;
-    return result;
+    auto [it, added] = class_of_.try_emplace(Class(boxes), classes_.size());
+    if (added) classes_.emplace_back();
+    classes_[it->second].push(entry);
+  }
+
+  // The best of the one queue, or of the next class in turn that has any.
+  bool Next(Entry& entry) {
+    if (!classes_on_) {
+      if (open_.empty()) return false;
+      entry = open_.top();
+      open_.pop();
+      return true;
+    }
+    for (std::size_t tried = 0; tried < classes_.size(); ++tried) {
+      if (turn_ >= classes_.size()) turn_ = 0;
+      auto& queue = classes_[turn_++];
+      if (queue.empty()) continue;
+      entry = queue.top();
+      queue.pop();
+      return true;
+    }
+    return false;
+  }
+
+  // A position's class: the boxes on the squares the level starts them on, the boxes still on
+  // goals, and the areas the boxes cut the floor into.
+  std::uint32_t Class(const Cell* boxes) {
+    std::uint32_t placed = 0, packed = 0, areas = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      placed += rv_.target[boxes[i]];
+      packed += lv_.target[boxes[i]];
+      marks_[boxes[i]] = 1;
+    }
+    ++region_stamp_;
+    for (std::size_t c = 0; c < lv_.box_ok.size(); ++c) {
+      if (!lv_.player_ok[c] || marks_[c] || region_[c] == region_stamp_) continue;
+      ++areas;
+      areas_.Fill(marks_, static_cast<Cell>(c));
+      for (Cell a : areas_.Area()) region_[a] = region_stamp_;
+    }
+    for (std::size_t i = 0; i < n_; ++i) marks_[boxes[i]] = 0;
+    return placed << 16 | std::min<std::uint32_t>(packed, 255) << 8 |
+           std::min<std::uint32_t>(areas, 255);
   }
 
   std::uint64_t Hash(const Cell* boxes, Cell norm) const {
@@ -214,6 +271,7 @@ class Puller {
         parent_.push_back(parent);
         from_.push_back(from);
         dir_.push_back(dir);
+        if (meeting_) meeting_->Add(boxes, norm, added);
         return added;
       }
       if (norm_[id] == norm && std::equal(boxes, boxes + n_, &pool_[id * n_])) return id;
@@ -249,15 +307,41 @@ class Puller {
   std::vector<std::uint32_t> parent_;
   std::vector<std::uint8_t> dir_;
   std::priority_queue<Entry> open_;
+  const bool classes_on_;
+  Meeting* const meeting_;
+  std::vector<std::priority_queue<Entry>> classes_;
+  std::unordered_map<std::uint32_t, std::size_t> class_of_;
+  std::size_t turn_ = 0;
+  level::Flood areas_{lv_};
+  std::vector<std::uint32_t> region_ = std::vector<std::uint32_t>(lv_.box_ok.size(), 0);
+  std::uint32_t region_stamp_ = 0;
+  std::vector<std::uint8_t> marks_ = std::vector<std::uint8_t>(lv_.box_ok.size(), 0);
   std::size_t max_positions_ = 0;
   std::uint32_t found_ = kEmpty;
 };
 
-}  // namespace
+PullSearch::PullSearch(const Level& lv, const std::vector<Cell>& boxes, Cell player,
+                       const SolveLimits& limits, const std::atomic<bool>* stop, bool classes,
+                       Meeting* meeting)
+    : impl_(std::make_unique<Puller>(lv, boxes, player, limits, stop, classes, meeting)) {}
 
-SolveResult PullSearch(const Level& lv, const std::vector<Cell>& boxes, Cell player,
-                       const SolveLimits& limits, const std::atomic<bool>* stop) {
-  return Puller(lv, boxes, player, limits, stop).Run();
+PullSearch::~PullSearch() = default;
+
+SolveResult PullSearch::Run() {
+  return impl_->Run();
+}
+
+std::string PullSearch::KeysBack(std::uint32_t id, Cell player, int& pushes) {
+  return impl_->KeysBack(id, player, pushes);
+}
+
+std::size_t PullSearch::Positions(std::size_t boxes, const SolveLimits& limits) {
+  return limits.max_bytes / kSearches / (boxes * sizeof(Cell) + 24 + Meeting::PositionBytes(boxes));
+}
+
+SolveResult SearchBackwards(const Level& lv, const std::vector<Cell>& boxes, Cell player,
+                            const SolveLimits& limits) {
+  return PullSearch(lv, boxes, player, limits).Run();
 }
 
 }  // namespace sokoban::prover

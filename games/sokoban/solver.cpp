@@ -10,9 +10,9 @@
 #include "games/sokoban/solver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <queue>
 #include <vector>

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "console/textfile.h"
+#include "games/sokoban/meeting.h"
 #include "games/sokoban/pull_search.h"
 #include "games/sokoban/sokoban.h"
 #include "games/sokoban/solver_level.h"
@@ -281,7 +284,7 @@ void CheckRandomRooms(std::uint32_t seed) {
     sokoban::Player player;
     ASSERT_TRUE(sokoban::FindPlayer(start, player));
     const sokoban::level::Level lv = sokoban::level::MakeLevel(start, player);
-    const sokoban::SolveResult back = sokoban::prover::PullSearch(lv, lv.boxes, lv.player, {});
+    const sokoban::SolveResult back = sokoban::prover::SearchBackwards(lv, lv.boxes, lv.player, {});
     ASSERT_NE(Name(back.status), std::string("no solution"));
     if (back.status == SolveStatus::kSolved) {
       ASSERT_TRUE(truth);
@@ -393,3 +396,39 @@ TEST(SokobanMeasureTest, HopelessLevelsNameTheirCauseWhenItHasAPlace) {
 }
 
 }  // namespace
+
+// The positions the search backwards publishes are found exactly, by boxes and area alike, from
+// another thread while more are added; past its room nothing is kept; the first meeting stays.
+TEST(SokobanMeetingTest, PositionsAreFoundExactlyAndTheFirstMeetingStays) {
+  using sokoban::level::Cell;
+  sokoban::prover::Meeting meeting(3, 1000);
+  std::vector<std::array<Cell, 3>> added;
+  for (Cell k = 0; k < 1200; ++k) added.push_back({k, static_cast<Cell>(k + 7), 9000});
+  // A reader beside the adder sees each position, whole, once it is added.
+  std::thread reader([&] {
+    for (Cell k = 0; k < 1000; ++k)
+      while (meeting.Find(added[k].data(), static_cast<Cell>(k % 5)) != k)
+        std::this_thread::yield();
+  });
+  std::thread adder([&] {
+    for (Cell k = 0; k < 1200; ++k) meeting.Add(added[k].data(), static_cast<Cell>(k % 5), k);
+  });
+  adder.join();
+  reader.join();
+  for (Cell k = 0; k < 1200; ++k) {
+    const std::uint32_t id = meeting.Find(added[k].data(), static_cast<Cell>(k % 5));
+    EXPECT_EQ(id, k < 1000 ? k : sokoban::level::kEmpty) << k;
+    // The same boxes with another area, or one box elsewhere, is another position.
+    EXPECT_EQ(meeting.Find(added[k].data(), static_cast<Cell>(k % 5 + 1)), sokoban::level::kEmpty);
+    std::array<Cell, 3> moved = added[k];
+    moved[2] = 9001;
+    EXPECT_EQ(meeting.Find(moved.data(), static_cast<Cell>(k % 5)), sokoban::level::kEmpty);
+  }
+  EXPECT_FALSE(meeting.met());
+  EXPECT_TRUE(meeting.Meet({2, 40, 50}));
+  EXPECT_FALSE(meeting.Meet({1, 41, 51}));
+  EXPECT_TRUE(meeting.met());
+  EXPECT_EQ(meeting.first().search, 2u);
+  EXPECT_EQ(meeting.first().forwards, 40u);
+  EXPECT_EQ(meeting.first().backwards, 50u);
+}
