@@ -54,7 +54,7 @@ std::uint32_t Meeting::Find(const Cell* boxes, Cell norm) const {
   }
 }
 
-bool Meeting::Meet(const Met& met) {
+bool Rendezvous::Meet(const Met& met) {
   const std::lock_guard<std::mutex> lock(meet_);
   if (met_.load(std::memory_order_relaxed)) return false;
   first_ = met;

@@ -31,16 +31,6 @@ class Meeting {
   // The id of a position added, or level::kEmpty. From any thread.
   std::uint32_t Find(const level::Cell* boxes, level::Cell norm) const;
 
-  // The first meeting is kept: the searches forwards' index and node id, and the id backwards.
-  struct Met {
-    std::size_t search = 0;
-    std::uint32_t forwards = 0, backwards = 0;
-  };
-  // True for the first meeting only.
-  bool Meet(const Met& met);
-  bool met() const { return met_.load(std::memory_order_acquire); }
-  const Met& first() const { return first_; }
-
  private:
   std::uint64_t Hash(const level::Cell* boxes, level::Cell norm) const;
   std::atomic_ref<std::uint32_t> Slot(std::size_t k) const {
@@ -56,11 +46,29 @@ class Meeting {
   static std::unique_ptr<T[], Free> Zeroed(std::size_t count);
 
   const std::size_t n_, capacity_;
-  std::unique_ptr<level::Cell[], Free> pool_;   // each position's boxes, then its area's cell
-  std::unique_ptr<std::uint32_t[], Free> ids_;  // the search backwards' id of each
+  std::unique_ptr<level::Cell[], Free> pool_;     // each position's boxes, then its area's cell
+  std::unique_ptr<std::uint32_t[], Free> ids_;    // the search backwards' id of each
   std::unique_ptr<std::uint32_t[], Free> slots_;  // index into pool_ + 1, 0: empty (atomic_ref)
   std::size_t mask_ = 0;
   std::atomic<std::size_t> count_{0};
+};
+
+// Where and how the sides first met: the search forwards (its place in the portfolio and its id
+// of the position), and the search backwards (its place and its id).
+struct Met {
+  std::size_t forwards = 0, backwards = 0;
+  std::uint32_t forwards_id = 0, backwards_id = 0;
+};
+
+// The first meeting of the searches, kept for after they end.
+class Rendezvous {
+ public:
+  // True for the first meeting only.
+  bool Meet(const Met& met);
+  bool met() const { return met_.load(std::memory_order_acquire); }
+  const Met& first() const { return first_; }
+
+ private:
   std::atomic<bool> met_{false};
   std::mutex meet_;
   Met first_;

@@ -527,13 +527,12 @@ class Prover {
     const std::uint32_t id = Insert(child.data(), norm, parent, from, static_cast<std::uint8_t>(d),
                                     static_cast<std::uint8_t>(std::min(pushes, 255)));
     if (id != before) return;  // met before: a search for any solution never comes back
-    if (meeting_) {            // met backwards too: the way on is known
-      const std::uint32_t back = meeting_->Find(child.data(), norm);
-      if (back != kEmpty) {
-        meeting_->Meet({index_, id, back});
-        met_ = true;
-        return;
-      }
+    for (std::size_t side = 0; side < meetings_.size(); ++side) {  // met backwards too
+      const std::uint32_t back = meetings_[side]->Find(child.data(), norm);
+      if (back == kEmpty) continue;
+      rendezvous_->Meet({index_, side, id, back});
+      met_ = true;
+      return;
     }
     if (known_ && known_->solvable.Contains(child.data(), norm)) {
       found_ = id, via_known_ = true;
@@ -738,8 +737,11 @@ class Prover {
     return keys;
   }
 
-  // Positions this search meets are looked up in `meeting`, where it is search `index`.
-  void MeetAt(Meeting* meeting, std::size_t index) { meeting_ = meeting, index_ = index; }
+  // Positions this search meets are looked up in each of `meetings`, and the first found there
+  // kept in `rendezvous`, this search as the portfolio's `index`.
+  void MeetAt(std::vector<const Meeting*> meetings, Rendezvous* rendezvous, std::size_t index) {
+    meetings_ = std::move(meetings), rendezvous_ = rendezvous, index_ = index;
+  }
 
  private:
   const Strategy strategy_;
@@ -779,10 +781,11 @@ class Prover {
   std::vector<Cell> start_;
   Cell start_player_ = 0;
   std::uint32_t found_ = kEmpty;
-  Meeting* meeting_ = nullptr;  // the search backwards' positions, where this one looks
-  std::size_t index_ = 0;       // this search's place in the portfolio
-  bool met_ = false;            // a position it met is in the meeting
-  bool via_known_ = false;      // found_ is a position known solvable, not a solved one
+  std::vector<const Meeting*> meetings_;  // the searches backwards' positions, where it looks
+  Rendezvous* rendezvous_ = nullptr;
+  std::size_t index_ = 0;   // this search's place in the portfolio
+  bool met_ = false;        // a position it met is in a meeting
+  bool via_known_ = false;  // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
   std::vector<int> fill_layer_;         // FillingLayers
   std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
@@ -846,37 +849,38 @@ SolveResult Prove(const Level& lv, const std::vector<Cell>& boxes, Cell player,
   static_assert(kForwards + 2 == kSearches);
   std::size_t goals = 0;
   for (std::uint8_t t : lv.target) goals += t != 0;
-  std::unique_ptr<Meeting> meeting;
+  // Each search backwards publishes its positions in a meeting of its own.
+  std::unique_ptr<Meeting> meetings[2];
+  Rendezvous rendezvous;
   if (goals == boxes.size() && !boxes.empty())
-    meeting = std::make_unique<Meeting>(boxes.size(), PullSearch::Positions(boxes.size(), limits));
+    for (auto& m : meetings)
+      m = std::make_unique<Meeting>(boxes.size(), PullSearch::Positions(boxes.size(), limits));
   std::unique_ptr<Prover> provers[kForwards];
-  std::unique_ptr<PullSearch> greedy, classes;
+  std::unique_ptr<PullSearch> backwards[2];
   SolveResult results[kSearches];
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < kSearches; ++k)
     threads.emplace_back([&, k] {
       if (k < kForwards) {
         provers[k] = std::make_unique<Prover>(lv, limits, nullptr, forwards[k]);
-        if (meeting) provers[k]->MeetAt(meeting.get(), k);
+        if (meetings[0]) provers[k]->MeetAt({meetings[0].get(), meetings[1].get()}, &rendezvous, k);
         results[k] = provers[k]->Run(boxes, player);
-      } else if (k == kForwards) {
-        greedy =
-            std::make_unique<PullSearch>(lv, boxes, player, limits, &stop, false, meeting.get());
-        results[k] = greedy->Run();
       } else {
-        classes = std::make_unique<PullSearch>(lv, boxes, player, limits, &stop, true);
-        results[k] = classes->Run();
+        const std::size_t side = k - kForwards;  // 0 greedy, 1 by classes
+        backwards[side] = std::make_unique<PullSearch>(lv, boxes, player, limits, &stop, side == 1,
+                                                       meetings[side].get());
+        results[k] = backwards[side]->Run();
       }
-      if (results[k].status != SolveStatus::kNotProven || (meeting && meeting->met())) stop = true;
+      if (results[k].status != SolveStatus::kNotProven || rendezvous.met()) stop = true;
     });
   for (std::thread& t : threads) t.join();
-  if (meeting && meeting->met()) {  // the way forwards to where they met, then back undone
-    const Meeting::Met& met = meeting->first();
-    SolveResult& r = results[met.search];
+  if (rendezvous.met()) {  // the way forwards to where they met, then back undone
+    const Met& met = rendezvous.first();
+    SolveResult& r = results[met.forwards];
     Cell at = 0;
     int there = 0, back = 0;
-    r.moves = provers[met.search]->KeysTo(met.forwards, at, there);
-    r.moves += greedy->KeysBack(met.backwards, at, back);
+    r.moves = provers[met.forwards]->KeysTo(met.forwards_id, at, there);
+    r.moves += backwards[met.backwards]->KeysBack(met.backwards_id, at, back);
     r.pushes = there + back;
     r.status = SolveStatus::kSolved;
   }

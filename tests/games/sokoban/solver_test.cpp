@@ -424,11 +424,13 @@ TEST(SokobanMeetingTest, PositionsAreFoundExactlyAndTheFirstMeetingStays) {
     moved[2] = 9001;
     EXPECT_EQ(meeting.Find(moved.data(), static_cast<Cell>(k % 5)), sokoban::level::kEmpty);
   }
-  EXPECT_FALSE(meeting.met());
-  EXPECT_TRUE(meeting.Meet({2, 40, 50}));
-  EXPECT_FALSE(meeting.Meet({1, 41, 51}));
-  EXPECT_TRUE(meeting.met());
-  EXPECT_EQ(meeting.first().search, 2u);
-  EXPECT_EQ(meeting.first().forwards, 40u);
-  EXPECT_EQ(meeting.first().backwards, 50u);
+  sokoban::prover::Rendezvous rendezvous;
+  EXPECT_FALSE(rendezvous.met());
+  EXPECT_TRUE(rendezvous.Meet({2, 1, 40, 50}));
+  EXPECT_FALSE(rendezvous.Meet({1, 0, 41, 51}));
+  EXPECT_TRUE(rendezvous.met());
+  EXPECT_EQ(rendezvous.first().forwards, 2u);
+  EXPECT_EQ(rendezvous.first().backwards, 1u);
+  EXPECT_EQ(rendezvous.first().forwards_id, 40u);
+  EXPECT_EQ(rendezvous.first().backwards_id, 50u);
 }
