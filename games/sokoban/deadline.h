@@ -17,6 +17,14 @@ class Deadline {
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(std::min(seconds, 3.2e9)))) {}
   bool Passed() const { return bound_ && std::chrono::steady_clock::now() >= at_; }
+  // Whether it is less than `seconds` away: time kept back for work after the search, as giving
+  // back what it kept.
+  bool Near(double seconds) const {
+    return bound_ && std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds)) >=
+                         at_;
+  }
 
  private:
   bool bound_ = false;

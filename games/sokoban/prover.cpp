@@ -171,9 +171,9 @@ class Prover {
     }
     if (strategy_.room_macro) FindRoom();
     if (strategy_.patterns) groups_ = std::make_unique<GroupSearch>(lv);
-    const std::size_t per_position = n_ * sizeof(Cell) + 40;
+    per_position_ = n_ * sizeof(Cell) + 40;
     // Its share of the solve's memory: past it, it stops as at its bound of positions.
-    max_positions_ = limits.max_bytes / kSearches / per_position;
+    max_positions_ = limits.max_bytes / kSearches / per_position_;
   }
 
   SolveResult Run(const std::vector<Cell>& start, Cell player) {
@@ -213,8 +213,10 @@ class Prover {
       std::copy_n(&pool_[node * n_], n_, boxes.begin());
       if (Expand(node, entry.g, boxes, child))
         return met_ ? NotProven(result, SolveLimit::kNone) : Found(result);
-      // Only after a position's work, so that any bound sees the start's pushes tried.
-      if (deadline_.Passed()) return NotProven(result, SolveLimit::kSeconds);
+      // Only after a position's work, so that any bound sees the start's pushes tried; early by
+      // the time the searches will take to give back what they kept, if each kept as much.
+      if (deadline_.Near(kFreeSecondsPerByte * kSearches * per_position_ * norm_.size()))
+        return NotProven(result, SolveLimit::kSeconds);
     }
     // A macro that moved a box to its goal in the room left other ways out: not proven.
     if (committed_) return NotProven(result, SolveLimit::kNone);
@@ -787,6 +789,7 @@ class Prover {
   bool met_ = false;        // a position it met is in a meeting
   bool via_known_ = false;  // found_ is a position known solvable, not a solved one
   std::size_t max_positions_ = 0;
+  std::size_t per_position_ = 0;        // the bytes a position kept takes
   std::vector<int> fill_layer_;         // FillingLayers
   std::vector<std::uint8_t> entrance_;  // the goal room's entrance squares, empty if none
   std::vector<std::uint8_t> in_room_;

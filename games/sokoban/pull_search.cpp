@@ -82,9 +82,13 @@ class Puller {
         table_(1 << 12, kEmpty),
         classes_on_(classes),
         meeting_(meeting) {
-    // Its share of the solve's memory, as the prover's searches, a meeting's part of it too.
-    max_positions_ = limits.max_bytes / kSearches /
-                     (n_ * sizeof(Cell) + 24 + (meeting ? Meeting::PositionBytes(n_) : 0));
+    per_position_ = Bytes(n_, meeting != nullptr);
+    max_positions_ = limits.max_bytes / kSearches / per_position_;
+  }
+
+  // The memory a position takes, its copy in a meeting too when it publishes them.
+  static std::size_t Bytes(std::size_t boxes, bool published) {
+    return boxes * sizeof(Cell) + 24 + (published ? Meeting::PositionBytes(boxes) : 0);
   }
 
   SolveResult Run() {
@@ -129,7 +133,8 @@ class Puller {
         result.moves = KeysBack(found_, start_player_, result.pushes);
         return result;
       }
-      if (deadline_.Passed()) {
+      // Early by the time the searches will take to give back what they kept, as forwards.
+      if (deadline_.Near(kFreeSecondsPerByte * kSearches * per_position_ * norm_.size())) {
         result.limit = SolveLimit::kSeconds;
         return result;
       }
@@ -317,6 +322,7 @@ class Puller {
   std::uint32_t region_stamp_ = 0;
   std::vector<std::uint8_t> marks_ = std::vector<std::uint8_t>(lv_.box_ok.size(), 0);
   std::size_t max_positions_ = 0;
+  std::size_t per_position_ = 0;
   std::uint32_t found_ = kEmpty;
 };
 
@@ -336,7 +342,7 @@ std::string PullSearch::KeysBack(std::uint32_t id, Cell player, int& pushes) {
 }
 
 std::size_t PullSearch::Positions(std::size_t boxes, const SolveLimits& limits) {
-  return limits.max_bytes / kSearches / (boxes * sizeof(Cell) + 24 + Meeting::PositionBytes(boxes));
+  return limits.max_bytes / kSearches / Puller::Bytes(boxes, true);
 }
 
 SolveResult SearchBackwards(const Level& lv, const std::vector<Cell>& boxes, Cell player,
