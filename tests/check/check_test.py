@@ -14,6 +14,10 @@ import time
 from lumano_menu import MENU
 
 failures = []
+# How many searches a proof runs side by side, each on a thread: the prover's own figure.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "games", "sokoban",
+                       "prover.h")) as header:
+    SEARCHES = int(re.search(r"kSearches = (\d+);", header.read()).group(1))
 # The folders of the games but Sokoban, in the checker's order (the game list's; Sokoban's levels,
 # which the solver proves, come last).
 OTHER_FOLDERS = [folder for folder in MENU.folders() if folder != "sokoban"]
@@ -250,11 +254,12 @@ def wide_room(width, boxes):
 def time_bounds(check, data, tmp):
     """--solve-seconds S bounds the proof of a level, its inner searches too: open rooms of 40, 60
     and 79 columns, each proof ending soon after S (or solved before). The bound is weighed in
-    processor time, which a loaded machine does not stretch: the proof's four searches, each
+    processor time, which a loaded machine does not stretch: the proof's searches, each
     busy until S and one position's work past it, and the start; the wall time only gets a
     margin that such a machine leaves."""
     sanitized = os.environ.get("LUMANO_SANITIZED") == "1"
     past = 1.0 if sanitized else 0.2  # a search's work past its bound, and the start
+    searches = SEARCHES
     d = os.path.join(tmp, "bounds")
     for folder in OTHER_FOLDERS:
         shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
@@ -280,9 +285,9 @@ def time_bounds(check, data, tmp):
                           % (name, bound, "" if bound == 1 else "s")) + r"\d+ positions\)\n"
                 r"1 problem\n", out)
             expect(proven or stopped, "%s: status %d, %r" % (what, code, out))
-            expect(cpu <= 4 * (bound + past) + past,
-                   "%s: %.2f s of processor time, more than four searches of %g s" %
-                   (what, cpu, bound))
+            expect(cpu <= searches * (bound + past) + past,
+                   "%s: %.2f s of processor time, more than %d searches of %g s" %
+                   (what, cpu, searches, bound))
             expect(wall <= bound + (60 if sanitized else 20),
                    "%s: took %.1f s" % (what, wall))
     # Memory bounds a proof too: in the least that may be given, the widest room ends by the
