@@ -47,16 +47,17 @@ Level Backwards(const Level& lv, const std::vector<Cell>& start) {
   rv.distance.assign(size, -1);
   for (Cell b : start) rv.distance[b] = 0;
   push(rv.distance, start);
-  rv.to_goal.clear();
+  rv.goals = 0;
+  rv.costs.clear();
   if (start.size() <= level::kMatched) {
+    std::vector<std::vector<int>> per_target;
     for (Cell s : start) {
       std::vector<int> dist(size, -1);
       dist[s] = 0;
       push(dist, {s});
-      for (int& d : dist)
-        if (d < 0) d = kFar;
-      rv.to_goal.push_back(std::move(dist));
+      per_target.push_back(std::move(dist));
     }
+    level::SetCosts(rv, per_target);
   }
   return rv;
 }

@@ -65,20 +65,29 @@ Level MakeLevel(const Board& board, const Player& player) {
     if (lv.target[i]) lv.distance[i] = 0, targets.push_back(static_cast<Cell>(i));
   pull(lv.distance, targets);
   if (targets.size() <= kMatched) {
+    std::vector<std::vector<int>> per_target;
     for (Cell t : targets) {
       std::vector<int> dist(size, -1);
       dist[t] = 0;
       pull(dist, {t});
-      for (int& d : dist)
-        if (d < 0) d = kFar;
-      lv.to_goal.push_back(std::move(dist));
+      per_target.push_back(std::move(dist));
     }
+    SetCosts(lv, per_target);
   }
   return lv;
 }
 
+void SetCosts(Level& lv, const std::vector<std::vector<int>>& per_target) {
+  lv.goals = per_target.size();
+  const std::size_t size = lv.box_ok.size();
+  lv.costs.assign(size * lv.goals, kFar);
+  for (std::size_t j = 0; j < lv.goals; ++j)
+    for (std::size_t c = 0; c < size; ++c)
+      if (per_target[j][c] >= 0) lv.costs[c * lv.goals + j] = per_target[j][c];
+}
+
 int Matching::Estimate(const Cell* boxes, std::size_t n) {
-  if (lv_.to_goal.empty()) {
+  if (lv_.goals == 0) {
     int sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (lv_.distance[boxes[i]] < 0) return kFar;  // a box that can reach no goal
@@ -86,7 +95,7 @@ int Matching::Estimate(const Cell* boxes, std::size_t n) {
     }
     return sum;
   }
-  const std::size_t m = lv_.to_goal.size();
+  const std::size_t m = lv_.goals;
   if (m < n) return kFar;
   // Rows are boxes, columns goals, both counted from 1; row 0 and column 0 are the method's.
   u_.assign(n + 1, 0), v_.assign(m + 1, 0), match_.assign(m + 1, 0), way_.assign(m + 1, 0);
@@ -98,11 +107,12 @@ int Matching::Estimate(const Cell* boxes, std::size_t n) {
     do {
       used_[j0] = 1;
       const std::size_t i0 = match_[j0];
+      const int* row = &lv_.costs[boxes[i0 - 1] * m];
       int delta = std::numeric_limits<int>::max();
       std::size_t j1 = 0;
       for (std::size_t j = 1; j <= m; ++j) {
         if (used_[j]) continue;
-        const int cost = lv_.to_goal[j - 1][boxes[i0 - 1]] - u_[i0] - v_[j];
+        const int cost = row[j - 1] - u_[i0] - v_[j];
         if (cost < low_[j]) low_[j] = cost, way_[j] = j0;
         if (low_[j] < delta) delta = low_[j], j1 = j;
       }
@@ -123,7 +133,7 @@ int Matching::Estimate(const Cell* boxes, std::size_t n) {
   }
   int sum = 0;
   for (std::size_t j = 1; j <= m; ++j)
-    if (match_[j] != 0) sum = std::min(kFar, sum + lv_.to_goal[j - 1][boxes[match_[j] - 1]]);
+    if (match_[j] != 0) sum = std::min(kFar, sum + lv_.costs[boxes[match_[j] - 1] * m + j - 1]);
   return sum;
 }
 

@@ -22,12 +22,15 @@ constexpr std::size_t kMatched = 64;  // more goals than this: the nearest goal 
 struct Level {
   int cols = 0, rows = 0;
   int step[4] = {};
-  std::vector<std::uint8_t> player_ok;    // the player may stand here and still be found
-  std::vector<std::uint8_t> box_ok;       // a box may stand here
-  std::vector<std::uint8_t> target;       // a box here does not count as loose
-  std::vector<int> distance;              // pushes to the nearest target, -1 if none ever
-  std::vector<std::vector<int>> to_goal;  // per target: pushes from each cell, kFar if none
-  std::vector<Cell> boxes;                // sorted
+  std::vector<std::uint8_t> player_ok;  // the player may stand here and still be found
+  std::vector<std::uint8_t> box_ok;     // a box may stand here
+  std::vector<std::uint8_t> target;     // a box here does not count as loose
+  std::vector<int> distance;            // pushes to the nearest target, -1 if none ever
+  // With kMatched targets or fewer: the pushes from each cell to each target (kFar if none), by
+  // cell and then target, so that a box's costs lie side by side; `goals` of them a cell.
+  std::size_t goals = 0;
+  std::vector<int> costs;
+  std::vector<Cell> boxes;  // sorted
   Cell player = 0;
   int r0 = 0, c0 = 0;  // the board's row and column of local cell (1, 1)
 };
@@ -35,6 +38,9 @@ struct Level {
 // The board as the game sees it after a load, the player at `player`: cells outside the grid,
 // the void, other player cells and characters outside the tile alphabet are walls.
 Level MakeLevel(const Board& board, const Player& player);
+
+// Fills `lv.costs` from one table of pushes a target, from each cell (-1 where none).
+void SetCosts(Level& lv, const std::vector<std::vector<int>>& per_target);
 
 // A box at `cell` (`box[c]` set: a box there) that fills a 2 x 2 block of walls and boxes can
 // never move again, nor can the other boxes of that block: true when a box of it is off a target.
