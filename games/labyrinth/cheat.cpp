@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "games/labyrinth/testing.h"
 
 namespace labyrinth {
 

@@ -24,4 +24,7 @@ enum class Cheat {
 // `player_row` is what "wune" divides by zero. The caller applies the word's effect.
 Cheat CheatPrompt(int row, int player_row, std::string_view trimbel_answer);
 
+// Which word a typed line is: capital letters are made small, nothing is trimmed.
+Cheat MatchCheat(std::string_view typed);
+
 }  // namespace labyrinth

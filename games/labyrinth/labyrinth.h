@@ -1,6 +1,7 @@
 // Labirint: walk the maze, collect every diamond, survive the monsters; ten levels.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "games/manifest.h"
@@ -38,6 +39,11 @@ inline constexpr games::DataFiles kAttackFiles = {.kind = games::FileKind::kAtta
                                                   .max_lines = kMaxAttacks};
 inline constexpr games::DataFiles kFiles[] = {kHelpFile, kLevelFiles, kPictureFiles, kAttackFiles};
 inline constexpr games::Manifest kManifest = {"Labirint", kFolder, kFiles};
+
+// "labirint\lvl1.txt" .. "labirint\lvl10.txt".
+inline std::string LevelPath(int level) {
+  return kLevelFiles.Path(level);
+}
 
 }  // namespace labyrinth
 

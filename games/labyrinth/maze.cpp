@@ -1,9 +1,6 @@
 // The labyrinth's grid and the rules that need no screen: glyphs, keys, moves, the diamond count.
 #include "games/labyrinth/maze.h"
 
-#include "games/labyrinth/labyrinth.h"
-#include "games/labyrinth/testing.h"
-
 namespace labyrinth {
 
 bool InArea(const Maze& maze, int row, int col) {
@@ -84,10 +81,6 @@ int CountDiamonds(const Maze& maze) {
 
 std::string StatusLine(int level, int health) {
   return " Level: " + std::to_string(level) + "   Health: " + std::to_string(health);
-}
-
-std::string LevelPath(int level) {
-  return kLevelFiles.Path(level);
 }
 
 }  // namespace labyrinth

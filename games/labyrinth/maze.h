@@ -38,6 +38,9 @@ char HelpGlyph(char ch);
 // Returns false (position unchanged) when there is none.
 bool FindPlayer(const Maze& maze, int& row, int& col);
 
+// The cell's character; every cell outside the H x W area counts as a wall.
+char CellAt(const Maze& maze, int row, int col);
+
 // Floor and diamonds are the only cells the player may step on.
 bool Walkable(char cell);
 
@@ -50,8 +53,5 @@ int CountDiamonds(const Maze& maze);
 
 // " Level: 1   Health: 100": written over the start of the first map row.
 std::string StatusLine(int level, int health);
-
-// "labirint\lvl1.txt" .. "labirint\lvl10.txt".
-std::string LevelPath(int level);
 
 }  // namespace labyrinth

@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "console/script.h"
-#include "games/labyrinth/testing.h"
 #include "tests/support/harness.h"
 
 namespace {

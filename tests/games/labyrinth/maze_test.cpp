@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "games/labyrinth/testing.h"
+#include "games/labyrinth/labyrinth.h"
 
 namespace {
 
