@@ -24,6 +24,7 @@
 
 #include "console/failure.h"
 #include "games/sokoban/board.h"
+#include "games/sokoban/sokoban.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,7 @@ Figures Measure(const char* path, int rounds) {
     sokoban::Board board;
     const std::uint64_t before = BytesRead();
     auto start = Clock::now();
-    sokoban::ReadLevel(board, 1);
+    sokoban::ReadLevel(board, sokoban::LevelPath(1));
     const double load_s = std::chrono::duration<double>(Clock::now() - start).count();
     // Less what reading /proc/self/io itself counts.
     const std::uint64_t read_bytes = BytesRead() - before - IoOverhead();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "games/sokoban/board.h"
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/solver.h"
 
 namespace {
 

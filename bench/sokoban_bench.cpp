@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "games/sokoban/board.h"
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/solver.h"
+#include "games/sokoban/sokoban.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
               "measure s");
   for (int level = 1; level <= sokoban::kLastLevel; ++level) {
     sokoban::Board board;
-    sokoban::ReadLevel(board, level);
+    sokoban::ReadLevel(board, sokoban::LevelPath(level));
     Row(("lvl" + std::to_string(level)).c_str(), board, true);
   }
   // 12 boxes on the left of a 28 x 10 floor, their goals on the right.

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "games/sokoban/board.h"
-#include "games/sokoban/solver.h"
-#include "games/sokoban/xsb.h"
+#include "games/sokoban/lab/solver.h"
+#include "games/sokoban/lab/xsb.h"
 
 namespace {
 

@@ -41,11 +41,11 @@
 #include "games/labyrinth/level_check.h"
 #include "games/manifest.h"
 #include "games/sokoban/board.h"
+#include "games/sokoban/lab/prover.h"
+#include "games/sokoban/lab/solver.h"
+#include "games/sokoban/lab/xsb.h"
 #include "games/sokoban/level_check.h"
-#include "games/sokoban/prover.h"
 #include "games/sokoban/sokoban.h"
-#include "games/sokoban/solver.h"
-#include "games/sokoban/xsb.h"
 
 namespace {
 
@@ -537,7 +537,7 @@ void CheckSokobanLevel(int level, double solve_seconds) {
   // Solved with the game's own loader and move rules.
   sokoban::Board board;
   try {
-    sokoban::ReadLevel(board, level);
+    sokoban::ReadLevel(board, sokoban::LevelPath(level));
   } catch (const con::RuntimeError& error) {
     report.Add(0, GameStops(FaultText(error), error.code));
     return;

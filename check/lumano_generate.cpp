@@ -22,9 +22,9 @@
 
 #include "check/output.h"
 #include "games/grid/level_check.h"
-#include "games/sokoban/generator.h"
+#include "games/sokoban/lab/generator.h"
+#include "games/sokoban/lab/solver.h"
 #include "games/sokoban/level_check.h"
-#include "games/sokoban/solver.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // table and the box count.
 #include "games/sokoban/board.h"
 
-#include "games/sokoban/sokoban.h"
-
 namespace sokoban {
 namespace {
 
@@ -65,14 +63,10 @@ char HelpGlyph(char ch) {
   }
 }
 
-std::string LevelPath(int level) {
-  return kLevelFiles.Path(level);
-}
-
-void ReadLevel(Board& board, int level) {
+void ReadLevel(Board& board, std::string_view path) {
   // Rows past the grid's 100 are not read, and what lies beyond column 100 is skipped: the board
   // cannot hold it. The width is the last row read's.
-  const grid::LevelSize size = grid::ReadLevel(LevelPath(level), board);
+  const grid::LevelSize size = grid::ReadLevel(path, board);
   board.row_count = static_cast<std::int16_t>(size.height);
   board.width = static_cast<std::int16_t>(size.width);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "games/grid/grid.h"
@@ -35,10 +36,9 @@ std::optional<char> TileGlyph(char tile);
 // The help file's own replacements: "#" full block, "x" light shade, "+" dark shade.
 char HelpGlyph(char ch);
 
-// "sokoban\lvlN.txt".
-std::string LevelPath(int level);
-// Reads a level file into the board, cutting it to the grid, and sets row count and width.
-void ReadLevel(Board& board, int level);
+// Reads the level file at `path` into the board, cutting it to the grid, and sets row count and
+// width.
+void ReadLevel(Board& board, std::string_view path);
 // A fresh board holding `rows` (each within the grid), with their row count and last width, as
 // if they had been read from a level file: for the tools and tests that make levels in memory.
 Board BoardFromRows(const std::vector<std::string>& rows);

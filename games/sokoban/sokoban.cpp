@@ -39,7 +39,7 @@ void DrawBoard(const Board& board) {
 
 // Reads the level and draws it; the moves of whatever was played before cannot be taken back.
 void LoadLevel(Board& board, int level, std::deque<MoveRecord>& moves) {
-  sokoban::ReadLevel(board, level);
+  sokoban::ReadLevel(board, sokoban::LevelPath(level));
   moves.clear();
   DrawBoard(board);
 }

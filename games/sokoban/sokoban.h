@@ -1,6 +1,7 @@
 // Sokoban: push every box onto a goal; 25 levels.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "games/manifest.h"
@@ -19,6 +20,11 @@ inline constexpr games::DataFiles kLevelFiles = {.kind = games::FileKind::kSokob
                                                  .last = kLastLevel};
 inline constexpr games::DataFiles kFiles[] = {kHelpFile, kLevelFiles};
 inline constexpr games::Manifest kManifest = {"Sokoban", kFolder, kFiles};
+
+// "sokoban\lvlN.txt".
+inline std::string LevelPath(int level) {
+  return kLevelFiles.Path(level);
+}
 
 }  // namespace sokoban
 

@@ -16,7 +16,7 @@ from lumano_menu import MENU
 failures = []
 # How many searches a proof runs side by side, each on a thread: the prover's own figure.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "games", "sokoban",
-                       "prover.h")) as header:
+                       "lab", "shares.h")) as header:
     SEARCHES = int(re.search(r"kSearches = (\d+);", header.read()).group(1))
 # The folders of the games but Sokoban, in the checker's order (the game list's; Sokoban's levels,
 # which the solver proves, come last).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
+#include "games/sokoban/sokoban.h"
 #include "tests/games/sokoban/fixture.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(SokobanReadLevelTest, PathAndShape) {
   EXPECT_EQ(sokoban::LevelPath(25), "sokoban\\lvl25.txt");
   data.File("lvl3.txt", "#####\r\n#o*+#\r\n###");
   Board board;
-  sokoban::ReadLevel(board, 3);
+  sokoban::ReadLevel(board, sokoban::LevelPath(3));
   EXPECT_EQ(board.row_count, 3);
   EXPECT_EQ(board.width, 3);  // the last line's length
   EXPECT_EQ(board.At(2, 5), '#');
@@ -210,7 +211,7 @@ TEST_F(SokobanReadLevelTest, PathAndShape) {
 TEST_F(SokobanReadLevelTest, AnEmptyLastLineGivesWidthZero) {
   data.File("lvl1.txt", "#o*+#\n\n");
   Board board;
-  sokoban::ReadLevel(board, 1);
+  sokoban::ReadLevel(board, sokoban::LevelPath(1));
   EXPECT_EQ(board.row_count, 2);
   EXPECT_EQ(board.width, 0);
   EXPECT_EQ(sokoban::CountLooseBoxes(board), 0);
@@ -220,8 +221,8 @@ TEST_F(SokobanReadLevelTest, ASmallerLevelLeavesTheEarlierCells) {
   data.File("lvl1.txt", "#####\n#o**#\n#####\n");
   data.File("lvl2.txt", "##\n#o\n");
   Board board;
-  sokoban::ReadLevel(board, 1);
-  sokoban::ReadLevel(board, 2);
+  sokoban::ReadLevel(board, sokoban::LevelPath(1));
+  sokoban::ReadLevel(board, sokoban::LevelPath(2));
   EXPECT_EQ(board.row_count, 2);
   EXPECT_EQ(board.width, 2);
   EXPECT_EQ(board.At(2, 3), '*');
@@ -233,7 +234,7 @@ TEST_F(SokobanReadLevelTest, AFileLargerThanTheGridIsCutToIt) {
   for (int r = 0; r < 130; ++r) text += std::string(150, r == 0 ? '#' : '.') + "o\n";
   data.File("lvl1.txt", text);
   Board board;
-  sokoban::ReadLevel(board, 1);
+  sokoban::ReadLevel(board, sokoban::LevelPath(1));
   EXPECT_EQ(board.row_count, sokoban::kGridSize);
   EXPECT_EQ(board.width, sokoban::kGridSize);
   EXPECT_EQ(board.At(1, sokoban::kGridSize), '#');
@@ -245,7 +246,7 @@ TEST_F(SokobanReadLevelTest, AFileLargerThanTheGridIsCutToIt) {
 TEST_F(SokobanReadLevelTest, AMissingFileEndsTheProgram) {
   Board board;
   try {
-    sokoban::ReadLevel(board, 9);
+    sokoban::ReadLevel(board, sokoban::LevelPath(9));
     FAIL() << "no error";
   } catch (const con::RuntimeError& error) {
     EXPECT_EQ(error.code, 2);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/textfile.h"
-#include "games/sokoban/figures.h"
+#include "games/sokoban/lab/figures.h"
 #include "games/sokoban/sokoban.h"
 #include "tests/games/sokoban/fixture.h"
 #include "tests/support/harness.h"
@@ -132,7 +132,7 @@ std::vector<std::string> RecordedSolutions() {
 TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTableAndTheRecordedSolutionSolvesIt) {
   const int level = GetParam();
   sokoban::Board board;
-  sokoban::ReadLevel(board, level);
+  sokoban::ReadLevel(board, sokoban::LevelPath(level));
   const sokoban::Board start = board;
   const sokoban::LevelFigures f = sokoban::MeasureLevel(board);
   ASSERT_EQ(f.status, sokoban::SolveStatus::kSolved) << f.positions << " positions";

@@ -7,15 +7,15 @@
 // boxes to the squares the level starts them on (the pulls from a square to another are the
 // pushes from the other back to it); it ends at the start itself, its boxes and the player's area.
 // Cut: a box pulled where no push from a start square could have brought it.
-#include "games/sokoban/pull_search.h"
+#include "games/sokoban/lab/pull_search.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <queue>
 #include <unordered_map>
 
-#include "games/sokoban/deadline.h"
-#include "games/sokoban/prover.h"
+#include "games/sokoban/lab/deadline.h"
+#include "games/sokoban/lab/shares.h"
 
 namespace sokoban::prover {
 namespace {

@@ -1,6 +1,6 @@
 // The figures of a level on small fixtures, against a plain count over every position the game's
 // own moves reach.
-#include "games/sokoban/figures.h"
+#include "games/sokoban/lab/figures.h"
 
 #include <gtest/gtest.h>
 

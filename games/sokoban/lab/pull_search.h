@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "games/sokoban/meeting.h"
-#include "games/sokoban/solver.h"
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/meeting.h"
+#include "games/sokoban/lab/solve_result.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban::prover {
 

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "games/sokoban/solver.h"
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/shares.h"
+#include "games/sokoban/lab/solve_result.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban::prover {
 
@@ -36,14 +37,6 @@ struct Known {
   explicit Known(std::size_t boxes) : dead(boxes), solvable(boxes) {}
   PositionSet dead, solvable;
 };
-
-// How many searches a proof runs side by side, each on a thread of its own.
-inline constexpr unsigned kSearches = 5;
-
-// The seconds it takes to give back a byte a search kept, with room to spare (about 0.06 s a
-// GiB was measured); a search bound by time stops early by that much for what all the searches
-// of its proof are likely to keep, so that the proof still ends by its bound.
-inline constexpr double kFreeSecondsPerByte = 0.15 / (1 << 30);
 
 // Searches for any solution from the boxes (sorted) and the player's cell. "No solution" only
 // when every position reachable under the cuts was explored; the cuts and macros never lose the

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban::prover {
 

@@ -16,7 +16,7 @@
 // progress: goals filled in order, goals filled out of it, areas the floor is cut into); and the
 // plain one, whose exhaustion alone says that there is no solution, since the macro commits a
 // box.
-#include "games/sokoban/prover.h"
+#include "games/sokoban/lab/prover.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +28,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "games/sokoban/group_search.h"
-#include "games/sokoban/meeting.h"
-#include "games/sokoban/pull_search.h"
+#include "games/sokoban/lab/group_search.h"
+#include "games/sokoban/lab/meeting.h"
+#include "games/sokoban/lab/pull_search.h"
 
 namespace sokoban::prover {
 namespace {

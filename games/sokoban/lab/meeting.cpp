@@ -1,5 +1,5 @@
 // Where the searches forwards meet the search backwards.
-#include "games/sokoban/meeting.h"
+#include "games/sokoban/lab/meeting.h"
 
 #include <new>
 

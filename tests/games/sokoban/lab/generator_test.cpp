@@ -1,6 +1,6 @@
 // lumano-generate: its command line, levels that repeat for a seed, proven by the solver, and the
 // shipped levels that it made, made again from their recorded seeds.
-#include "games/sokoban/generator.h"
+#include "games/sokoban/lab/generator.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "games/sokoban/lab/solver.h"
 #include "games/sokoban/level_check.h"
-#include "games/sokoban/solver.h"
 #include "tests/games/sokoban/fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "games/sokoban/board.h"
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/solver.h"
 
 namespace sokoban {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "games/sokoban/figures.h"
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/figures.h"
+#include "games/sokoban/lab/solver.h"
 
 namespace generator {
 

@@ -3,7 +3,7 @@
 //
 // Pulling a box is a push played backwards, so every level made this way can be solved; the
 // solver then finds how many pushes it really needs, and of all the tries the hardest is kept.
-#include "games/sokoban/generator.h"
+#include "games/sokoban/lab/generator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "games/sokoban/board.h"
+#include "games/sokoban/lab/solver.h"
 #include "games/sokoban/level_check.h"
-#include "games/sokoban/solver.h"
 
 namespace generator {
 namespace {

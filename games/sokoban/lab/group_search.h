@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "games/sokoban/deadline.h"
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/deadline.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban::prover {
 

@@ -1,6 +1,6 @@
 // The solver on small fixtures: fewest pushes, bounds, hopeless levels, the prover's cuts and the
 // measure of a solution.
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/solver.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "console/textfile.h"
-#include "games/sokoban/meeting.h"
-#include "games/sokoban/pull_search.h"
+#include "games/sokoban/lab/meeting.h"
+#include "games/sokoban/lab/pull_search.h"
+#include "games/sokoban/lab/solver_level.h"
 #include "games/sokoban/sokoban.h"
-#include "games/sokoban/solver_level.h"
 #include "tests/games/sokoban/fixture.h"
 #include "tests/support/harness.h"
 

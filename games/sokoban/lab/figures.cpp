@@ -5,7 +5,7 @@
 // that switches boxes least, the way a player moves one box until it is where it must be. A
 // position there is the sorted boxes, the player's area (its top-left cell) and the cell of the
 // box pushed last, since whether the next push switches depends on it.
-#include "games/sokoban/figures.h"
+#include "games/sokoban/lab/figures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "games/sokoban/deadline.h"
-#include "games/sokoban/prover.h"
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/deadline.h"
+#include "games/sokoban/lab/prover.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban {
 namespace {

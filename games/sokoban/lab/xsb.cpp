@@ -1,5 +1,5 @@
 // The common XSB text format of Sokoban levels, in and out.
-#include "games/sokoban/xsb.h"
+#include "games/sokoban/lab/xsb.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The level as both Sokoban searches see it, and the matching estimate.
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/solver_level.h"
 
 #include <algorithm>
 #include <limits>

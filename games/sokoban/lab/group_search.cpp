@@ -8,7 +8,7 @@
 // where there is none, the level has no solution from that position. The cuts (dead squares,
 // frozen boxes off targets, boxes no matching can bring to goals) hold of any box set, so of
 // this one too.
-#include "games/sokoban/group_search.h"
+#include "games/sokoban/lab/group_search.h"
 
 #include <algorithm>
 

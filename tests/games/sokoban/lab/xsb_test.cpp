@@ -1,6 +1,6 @@
 // The XSB format in and out: levels found among titles and comments, converted to the game's
 // characters with its margin, and back.
-#include "games/sokoban/xsb.h"
+#include "games/sokoban/lab/xsb.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // which a box can never reach a goal, positions no matching can finish, and boxes frozen in a
 // 2 x 2 block off a goal are cut. A search for any solution is the prover's (prover.h); so are
 // the searches that try the pushes off a solution for traps, which share what they learn.
-#include "games/sokoban/solver.h"
+#include "games/sokoban/lab/solver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,9 +17,9 @@
 #include <queue>
 #include <vector>
 
-#include "games/sokoban/deadline.h"
-#include "games/sokoban/prover.h"
-#include "games/sokoban/solver_level.h"
+#include "games/sokoban/lab/deadline.h"
+#include "games/sokoban/lab/prover.h"
+#include "games/sokoban/lab/solver_level.h"
 
 namespace sokoban {
 namespace {
