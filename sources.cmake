@@ -27,17 +27,62 @@ lumano_sources(TERMINAL console signals.cpp terminal.cpp waits.cpp)
 lumano_sources(GRAPHICS graphics graph.cpp surface.cpp)
 lumano_sources(WINDOW_CLIENT graphics window.cpp)
 
-# The games' libraries (the grid and the cheat prompt are shared by two of them).
+# What two games share: the grid (Labirint and Sokoban) and the cheat prompt (Labirint's, which
+# Sokoban calls too).
 lumano_sources(GRID games/grid grid.cpp level_check.cpp)
 lumano_sources(CHEAT games/labyrinth cheat.cpp)
-lumano_sources(LABYRINTH games/labyrinth labyrinth.cpp maze.cpp level_check.cpp)
-lumano_sources(SOKOBAN games/sokoban sokoban.cpp board.cpp level_check.cpp)
-lumano_sources(TICTACTOE games/tictactoe tictactoe.cpp board.cpp)
-lumano_sources(HANGMAN games/hangman hangman.cpp guess.cpp)
-# What the launcher plays (games/games.h): the libraries above by name, and as the Linux build's
-# targets, lumano_<name> in lower case.
-set(LUMANO_GAME_LIBRARIES GRID CHEAT LABYRINTH SOKOBAN TICTACTOE HANGMAN)
+set(LUMANO_GAME_LIBRARIES GRID CHEAT)
+set(LUMANO_GAMES)
+
+# A game of the launcher's menu: its folder below games/, the routine that plays it and its .cpp
+# files. The folder names the rest: the namespace of its header games/<folder>/<folder>.h, which
+# gives the title and the data files (<folder>::kManifest), its library lumano_<folder> (made by
+# the folder's CMakeLists.txt from LUMANO_<FOLDER>_SOURCES) and its tests' folder
+# tests/games/<folder>.
+macro(lumano_game folder routine)
+  string(TOUPPER ${folder} LUMANO_GAME_NAME)
+  lumano_sources(${LUMANO_GAME_NAME} games/${folder} ${ARGN})
+  list(APPEND LUMANO_GAME_LIBRARIES ${LUMANO_GAME_NAME})
+  list(APPEND LUMANO_GAMES ${folder})
+  set(LUMANO_${LUMANO_GAME_NAME}_ROUTINE ${routine})
+endmacro()
+
+# The game list, in the order of the menu (its keys 1, 2, ... and the exit's after the last).
+# Everything else that names the games takes them from here: the build, the launcher's table
+# (game_list.h, written by lumano_write_game_list), lumano-check, the web edition and the tests.
+lumano_game(sokoban SOKOBAN sokoban.cpp board.cpp level_check.cpp)
+lumano_game(tictactoe KRIZIC_KRUZIC tictactoe.cpp board.cpp)
+lumano_game(hangman MENU hangman.cpp guess.cpp)
+lumano_game(labyrinth LABIRINT labyrinth.cpp maze.cpp level_check.cpp)
+
+# The libraries above as the Linux build's targets, lumano_<name> in lower case.
 string(TOLOWER "${LUMANO_GAME_LIBRARIES}" LUMANO_GAME_TARGETS)
 list(TRANSFORM LUMANO_GAME_TARGETS PREPEND lumano_)
+
+# Writes <folder>/game_list.h, the launcher's table of the games above (games::kGames, which
+# games/games.h includes): each game's header and one entry, {<folder>::kManifest, <ROUTINE>}.
+# The file is written again only when the list changes.
+function(lumano_write_game_list folder)
+  set(includes "")
+  set(entries "")
+  foreach(game IN LISTS LUMANO_GAMES)
+    string(TOUPPER ${game} name)
+    string(APPEND includes "#include \"games/${game}/${game}.h\"\n")
+    string(APPEND entries "    {${game}::kManifest, ${LUMANO_${name}_ROUTINE}},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${folder}/game_list.h @ONLY CONTENT
+"// The game list of sources.cmake (lumano_game), in the menu's order; written by the build.
+#pragma once
+
+#include \"games/manifest.h\"
+${includes}
+namespace games {
+
+inline constexpr Game kGames[] = {
+${entries}};
+
+}  // namespace games
+")
+endfunction()
 
 lumano_sources(LAUNCHER launcher launcher.cpp)

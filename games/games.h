@@ -1,6 +1,7 @@
 // The game list: the games the launcher offers, in the order of its menu. The menu's lines, what
 // each choice plays, the exit's choice and the prompt's place, the data checker's files and the
-// tests all come from this one table.
+// tests all come from this one table, games::kGames, which the build writes into game_list.h from
+// the lumano_game lines of sources.cmake.
 #pragma once
 
 #include <cstddef>
@@ -9,26 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "games/hangman/hangman.h"
-#include "games/labyrinth/labyrinth.h"
+#include "game_list.h"
 #include "games/manifest.h"
-#include "games/sokoban/sokoban.h"
-#include "games/tictactoe/tictactoe.h"
 
 namespace games {
-
-struct Game {
-  Manifest manifest;  // its title as the menu names it, its data folder and files
-  void (*play)();     // what its menu choice plays, back to the menu at its end
-};
-
-// One entry a line, "{<folder's namespace>::kManifest, <routine>}": the tests read it as text.
-inline constexpr Game kGames[] = {
-    {sokoban::kManifest, SOKOBAN},
-    {tictactoe::kManifest, KRIZIC_KRUZIC},
-    {hangman::kManifest, MENU},
-    {labyrinth::kManifest, LABIRINT},
-};
 
 // Where the launcher's menu puts things for `games` games: their lines from row 10 on, in column
 // 32, the exit's line below them, the question three rows below that and the prompt two rows
@@ -48,7 +33,8 @@ struct MenuLayout {
 
 inline constexpr MenuLayout kMenu{static_cast<int>(std::size(kGames))};
 // One digit for every choice, and the prompt on the 25-row screen.
-static_assert(kMenu.ExitChoice() <= '9' && kMenu.PromptRow() <= 25);
+static_assert(kMenu.ExitChoice() <= '9' && kMenu.PromptRow() <= 25,
+              "the menu has room for eight games: fewer lumano_game lines in sources.cmake");
 
 // A menu line: " 1. Sokoban".
 inline std::string MenuLine(int number, std::string_view title) {

@@ -54,6 +54,12 @@ struct Manifest {
   std::span<const DataFiles> files;
 };
 
+// A game of the launcher's menu (games/games.h).
+struct Game {
+  Manifest manifest;  // its title as the menu names it, its data folder and files
+  void (*play)();     // what its menu choice plays, back to the menu at its end
+};
+
 // Calls `visit(files, number)` for every file of `game` (number 0 for a file without one), in the
 // manifest's order; numbered runs that follow one another with the same numbers go number by
 // number, so that a monster's picture and its attack list come together.

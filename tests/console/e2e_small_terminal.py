@@ -5,6 +5,7 @@ meanwhile waiting too; and the farewell left on the shell never wraps, also on a
 narrowed after the start."""
 
 from game_rounds import choose_exit
+from lumano_menu import MENU
 from lumano_tmux import Session, check, main
 
 
@@ -33,7 +34,7 @@ def test(lumano, data_dir):
         # Too small mid-game: the notice again; a key typed meanwhile waits for the resize.
         resize(s, 60, 25)
         s.wait_until(lambda: notice(s, 60, 25), what="the notice at 60 x 25")
-        s.send_line("5")
+        s.send_line(MENU.exit)
         resize(s, 80, 25)
         s.wait_for("Dovidjenja")
         check(s.wait_exit() == 0, "the farewell ends with status 0")

@@ -141,7 +141,7 @@ def screen_in_xterm(lumano, data_dir):
                 return "the area the resize added is white at %s" % white if white else None
 
             shown(grown, "the resized screen")
-            screen_cmd("stuff", "5\n")
+            screen_cmd("stuff", MENU.exit + "\n")
             copy = os.path.join(tmp, "copy.txt")
 
             def farewell_once():

@@ -58,8 +58,7 @@ def on_i3(lumano, data_dir):
                 gr.leave_hangman(s)
                 check(s.columns() == before, "i3: the terminal has %d columns after the round, "
                       "%d before" % (s.columns(), before))
-                s.send_line("5")
-                s.wait_for("Dovidjenja")
+                gr.choose_exit(s)
         finally:
             wm.terminate()
             wm.wait()
@@ -93,8 +92,7 @@ def on_sway(lumano, data_dir):
             gr.leave_hangman(s)
             check(s.columns() == before, "sway: the terminal has %d columns after the "
                   "round, %d before" % (s.columns(), before))
-            s.send_line("5")
-            s.wait_for("Dovidjenja")
+            gr.choose_exit(s)
 
 
 def test(lumano, data_dir):

@@ -8,8 +8,8 @@ weston. Each compositor is nested in Xvfb; foot runs the game:
   the game itself, keys typed into foot: nothing there tells where foot is, so the picture goes
   inside foot, and after each picture no text cell is covered.
 - weston, foot running tmux, so the window opens (and weston gives it the keyboard): an `n`
-  typed as soon as the question for another round shows counts, three rounds; the "5" typed at
-  the launcher as soon as the tic-tac-toe window closed counts.
+  typed as soon as the question for another round shows counts, three rounds; the exit's choice
+  typed at the launcher as soon as the tic-tac-toe window closed counts.
 The part to run is the script's third argument."""
 
 import os
@@ -97,8 +97,7 @@ def on_sway(lumano, data_dir, width, height):
                       "%s: the window (%s, title %s) is not all on the screen" % (what, rect,
                                                                                  deco))
             play(s, count)
-            s.send_line("5")
-            s.wait_for("Dovidjenja")
+            gr.choose_exit(s)
 
 
 # -- weston and mutter: the picture inside foot ----------------------------------------------------
@@ -143,8 +142,7 @@ def inside_foot(lumano, data_dir, screen, env, what):
             box = wd.background_box(shot)
             count_covered(step, shot, (box[0], box[1], pw // cols, ph // rows), rec.lines())
         play(s, count)
-        s.send_line("5")
-        s.wait_for("Dovidjenja")
+        gr.choose_exit(s)
     finally:
         wd.stop(foot)
 
@@ -221,8 +219,7 @@ def weston_keys(lumano, data_dir):
             s.send_keys("Enter")
             s.wait_for("Koju igru zelite?")
             # At once, as the tic-tac-toe window goes.
-            s.send_line("5")
-            s.wait_for("Dovidjenja")
+            gr.choose_exit(s)
 
 
 PARTS = {

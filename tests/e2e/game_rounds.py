@@ -6,7 +6,7 @@ import time
 
 import xdesktop
 
-from lumano_menu import MENU
+from lumano_menu import LIST, MENU
 from lumano_tmux import Failure, check, cpu_seconds, wakeups
 
 
@@ -88,9 +88,12 @@ def leave_hangman(s):
 
 
 def choose_exit(s):
-    """The launcher's exit choice: the farewell is on the screen."""
+    """The launcher's exit choice, the number after the last game: the farewell is on the
+    screen."""
     s.send_line(MENU.exit)
-    s.wait_for("Dovidjenja")
+    s.wait_until(lambda: "Dovidjenja" in s.text(),
+                 what="the farewell after the exit choice %s (the number after the last game "
+                 "of %s)" % (MENU.exit, LIST))
 
 
 def quit_launcher(s, timeout=0):

@@ -1,4 +1,4 @@
-"""The launcher's menu as the game list (games/games.h) makes it: the games' titles and data
+"""The launcher's menu as the game list (sources.cmake) makes it: the games' titles and data
 folders, the exit's choice, the menu's spans and the prompt's place. Tests take them from here
 rather than naming the games, the exit's number or the prompt's row themselves."""
 
@@ -23,24 +23,35 @@ class Game:
         return "Game(%r, %r, %d)" % (self.title, self.folder, self.number)
 
 
+# The game list: one line `lumano_game(<folder> <ROUTINE> <its .cpp files>)` a game, in the menu's
+# order.
+LIST = "sources.cmake"
+
+
 def read_games(table=None, root=ROOT):
-    """The games of the list, in the menu's order. `table`: the text of games/games.h (a test's
-    copy); each entry names the namespace of its game's folder, whose header gives the title and
-    the data folder."""
+    """The games of the list, in the menu's order. `table`: the text of sources.cmake (a test's
+    copy); each lumano_game line names its game's folder, whose header gives the title and the
+    data folder."""
     if table is None:
-        with open(os.path.join(root, "games", "games.h")) as f:
+        with open(os.path.join(root, LIST)) as f:
             table = f.read()
-    body = re.search(r"kGames\[\] = \{(.*?)\n\};", table, re.S)
-    if not body:
-        raise ValueError("games/games.h: no kGames table")
+    spaces = re.findall(r"^lumano_game\(\s*(\w+)", table, re.M)
+    if not spaces:
+        raise ValueError("%s: no lumano_game lines, the game list" % LIST)
     games = []
-    for space in re.findall(r"\{\s*(\w+)::kManifest,\s*\w+\s*\}", body.group(1)):
-        with open(os.path.join(root, "games", space, space + ".h")) as f:
-            header = f.read()
+    for space in spaces:
+        name = "games/%s/%s.h" % (space, space)
+        try:
+            with open(os.path.join(root, name)) as f:
+                header = f.read()
+        except OSError as error:
+            raise ValueError("%s: the header of lumano_game(%s) in %s: %s"
+                             % (name, space, LIST, error.strerror))
         folder = re.search(r'kFolder = "([^"]*)"', header)
         title = re.search(r'kManifest = \{"([^"]*)"', header)
         if not folder or not title:
-            raise ValueError("games/%s/%s.h: no kFolder or kManifest" % (space, space))
+            raise ValueError("%s: no kFolder or kManifest (named by lumano_game(%s) in %s)"
+                             % (name, space, LIST))
         games.append(Game(title.group(1), folder.group(1), len(games) + 1))
     return games
 
@@ -60,7 +71,7 @@ class Menu:
         for g in self.games:
             if g.title == title:
                 return g
-        raise KeyError("no game %r in games/games.h: %r" % (title, self.games))
+        raise KeyError("no game %r in %s: %r" % (title, LIST, self.games))
 
     def choice(self, title):
         return self.game(title).choice

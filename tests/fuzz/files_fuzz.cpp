@@ -16,51 +16,16 @@
 #include "console/failure.h"
 #include "console/script.h"
 #include "games/games.h"
-#include "games/hangman/hangman.h"
 #include "games/labyrinth/labyrinth.h"
-#include "games/sokoban/sokoban.h"
-#include "games/tictactoe/tictactoe.h"
 #include "graphics/graph.h"
+#include "tests/fuzz/readers.h"
 #include "tests/fuzz/work_folder.h"
 
 namespace {
 
-// The targets' kinds of file, LUMANO_FUZZ_FILES of the build.
-enum Kind { kLevels = 1, kSokobanLevels, kWords, kMonsters, kTexts };
-
-void Rules() {
-  PRAVILA();
-}
-
-// How a game is made to read and show a kind of file of its folder: its routine, played with the
-// keys. Every file of every game's manifest needs one.
-struct Reader {
-  std::string_view folder;
-  games::FileKind file;
-  Kind kind;
-  void (*play)();
-  const char* keys;  // one key per byte; '\r' ends a typed line
-  // A battle with monster N on the labyrinth's first turn reads file N of the run; otherwise the
-  // keys reach only the run's first file (the first level), and the others are left alone.
-  bool battle = false;
-};
-
-const Reader kReaders[] = {
-    {tictactoe::kFolder, games::FileKind::kRules, kTexts, Rules, "x"},
-    {hangman::kFolder, games::FileKind::kRules, kTexts, MENU, "1\rxy\r3\ry\r"},
-    {hangman::kFolder, games::FileKind::kWordList, kWords, MENU,
-     "2\rabcdefghijklmnopqrstuvwxyz *\x1bn3\ry\r"},
-    {labyrinth::kFolder, games::FileKind::kHelp, kTexts, LABIRINT, "xhxq"},
-    {labyrinth::kFolder, games::FileKind::kLabyrinthLevel, kLevels, LABIRINT, "xwasddsawrwdq"},
-    {labyrinth::kFolder, games::FileKind::kPicture, kMonsters, LABIRINT, "xx12q", true},
-    {labyrinth::kFolder, games::FileKind::kAttackList, kMonsters, LABIRINT, "xx34q", true},
-    {sokoban::kFolder, games::FileKind::kHelp, kTexts, SOKOBAN, "xhxq"},
-    {sokoban::kFolder, games::FileKind::kSokobanLevel, kSokobanLevels, SOKOBAN, "xwasddsawrwdq"},
-};
-
 struct Target {
   std::string path;
-  const Reader* reader;
+  const fuzz::Reader* reader;
   int monster;  // a labyrinth battle with this monster on the first turn, or 0
   std::string original = {};
 };
@@ -109,11 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FindBattleClocks();
   for (const games::Game& game : games::kGames) {
     games::ForEachFile(game.manifest, [](const games::DataFiles& files, int number) {
-      const Reader* reader = nullptr;
-      for (const Reader& r : kReaders)
-        if (r.folder == files.folder && r.file == files.kind) reader = &r;
+      const fuzz::Reader* reader = fuzz::FindReader(files);
       if (reader == nullptr) {
-        std::fprintf(stderr, "no reader for %s\n", files.Name(number).c_str());
+        std::fprintf(stderr, "%s%s\n", files.Name(number).c_str(), fuzz::kNoReader.data());
         std::abort();
       }
       if (reader->kind != LUMANO_FUZZ_FILES || (!reader->battle && number != files.first)) return;

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import time
 
-from lumano_menu import MENU, QUESTION, ROOT, Menu, read_games
+from lumano_menu import LIST, MENU, QUESTION, ROOT, Menu, read_games
 from lumano_tmux import Session, check, main
 
 
@@ -53,10 +53,11 @@ def added_game_follows():
     with open(os.path.join(root, "games", "throwaway", "throwaway.h"), "w") as f:
         f.write('inline constexpr std::string_view kFolder = "throwaway";\n'
                 'inline constexpr games::Manifest kManifest = {"Proba", kFolder, kFiles};\n')
-    with open(os.path.join(root, "games", "games.h")) as f:
+    with open(os.path.join(ROOT, LIST)) as f:
         table = f.read()
-    table = re.sub(r"(kGames\[\] = \{.*?\n)(\};)", r"\1    {throwaway::kManifest, THROWAWAY},\n\2",
-                   table, count=1, flags=re.S)
+    last = list(re.finditer(r"^lumano_game\(.*?\)\n", table, re.M | re.S))[-1]
+    table = table[:last.end()] + "lumano_game(throwaway THROWAWAY throwaway.cpp)\n" + \
+        table[last.end():]
     menu = Menu(read_games(table, root))
     shutil.rmtree(root)
     check([g.title for g in menu.games] == [g.title for g in MENU.games] + ["Proba"],

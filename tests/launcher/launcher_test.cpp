@@ -87,7 +87,7 @@ const std::string kExit(1, games::kMenu.ExitChoice());
 std::string Choice(std::string_view title) {
   for (std::size_t i = 0; i < std::size(games::kGames); ++i)
     if (games::kGames[i].manifest.game == title) return std::to_string(i + 1);
-  ADD_FAILURE() << "no game " << title << " in games/games.h";
+  ADD_FAILURE() << "no game " << title << " in the game list (lumano_game in sources.cmake)";
   return "";
 }
 
