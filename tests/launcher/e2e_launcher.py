@@ -40,7 +40,8 @@ def expect_menu(s):
     check(screen[5].rstrip() == " " * 49 + "\u263a", "the face alone in column 50: %r" % screen[5])
     check(colours[5][49] not in (None, 0), "the face has a colour 1-15: %r %r" % (colours[5][45:51], screen[5]))
     shown = [line.rstrip() for line in screen[4:MENU.prompt_row]]
-    check(shown == readme_menu(), "the menu is not the README's, byte for byte:\n%s" % "\n".join(shown))
+    check(shown == readme_menu(), "the menu is not the picture under \"The menu\" in README.md, "
+          "byte for byte; the real one:\n%s" % "\n".join(shown))
 
 
 def added_game_follows():

@@ -28,7 +28,13 @@ TEST(Manifests, TheShippedDataIsExactlyTheFilesTheGamesRead) {
   for (const auto& entry : fs::recursive_directory_iterator(LUMANO_DATA_DIR))
     if (entry.is_regular_file())
       shipped.insert(fs::relative(entry.path(), LUMANO_DATA_DIR).generic_string());
-  EXPECT_EQ(shipped, read);
+  for (const std::string& name : read)
+    EXPECT_TRUE(shipped.contains(name))
+        << "data/" << name << " is missing: a game's manifest (games/<game>/<game>.h) reads it";
+  for (const std::string& name : shipped)
+    EXPECT_TRUE(read.contains(name))
+        << "data/" << name << " is read by no game: name it in its game's manifest "
+        << "(games/<game>/<game>.h) or remove it";
 }
 
 TEST(Manifests, PathsAsTheGamesOpenThem) {

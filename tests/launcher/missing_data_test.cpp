@@ -75,7 +75,9 @@ TEST(MissingData, EveryFileOfEveryManifestHasAPlace) {
       for (const Place& place : kPlaces)
         placed |= place.files->folder == files.folder && place.files->prefix == files.prefix &&
                   place.files->suffix == files.suffix;
-      EXPECT_TRUE(placed) << files.Name(files.first);
+      EXPECT_TRUE(placed) << files.Name(files.first)
+                          << ": no place; add one (the keys that reach the step opening it) to "
+                             "kPlaces in tests/launcher/missing_data_test.cpp";
     }
   }
 }
