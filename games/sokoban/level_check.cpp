@@ -1,5 +1,8 @@
-// Checks a Sokoban level's rows: the screen limits, the tiles, one player, boxes and goals.
+// Checks a Sokoban level's rows: the screen limits, the tiles, one player, boxes and goals, and the
+// cells around the player that the file leaves to an earlier level.
 #include "games/sokoban/level_check.h"
+
+#include <algorithm>
 
 namespace sokoban {
 
@@ -46,7 +49,69 @@ bool OpenEdge(const std::vector<std::string>& rows, Cell player, Cell& edge) {
   return false;
 }
 
+// The squares the player can stand on: from each player on the map, over floor, goals and boxes.
+std::vector<Cell> PlayerSquares(const std::vector<std::string>& rows) {
+  auto tile = [&](int r, int c) {
+    if (r < 1 || r > static_cast<int>(rows.size())) return ' ';
+    const std::string& row = rows[static_cast<std::size_t>(r - 1)];
+    return c >= 1 && c <= static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)] : ' ';
+  };
+  std::vector<std::vector<char>> seen(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) seen[r].assign(rows[r].size() + 1, 0);
+  std::vector<Cell> todo;
+  auto visit = [&](int r, int c) {
+    if (!Walkable(tile(r, c))) return;
+    char& mark = seen[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)];
+    if (mark) return;
+    mark = 1;
+    todo.push_back({r, c});
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      if (rows[r][c] == 'o' || rows[r][c] == 'O')
+        visit(static_cast<int>(r + 1), static_cast<int>(c + 1));
+  for (std::size_t head = 0; head < todo.size(); ++head) {
+    const Cell c = todo[head];
+    visit(c.row - 1, c.col), visit(c.row + 1, c.col), visit(c.row, c.col - 1),
+        visit(c.row, c.col + 1);
+  }
+  return todo;
+}
+
 }  // namespace
+
+std::vector<LevelProblem> CheckShownCells(const std::vector<std::string>& rows) {
+  std::vector<LevelProblem> problems;
+  std::vector<std::vector<char>> named(kMaxLevelRows + 1, std::vector<char>(kMaxLevelCols + 1, 0));
+  std::vector<Cell> beyond;
+  bool below = false;
+  for (const Cell& p : PlayerSquares(rows)) {
+    const Cell around[8] = {{p.row + 1, p.col}, {p.row + 2, p.col}, {p.row - 1, p.col},
+                            {p.row - 2, p.col}, {p.row, p.col + 1}, {p.row, p.col + 2},
+                            {p.row, p.col - 1}, {p.row, p.col - 2}};
+    for (const Cell& c : around) {
+      if (c.row < 1 || c.col < 1 || c.row > kMaxLevelRows || c.col > kMaxLevelCols) continue;
+      const bool in_file =
+          c.row <= static_cast<int>(rows.size()) &&
+          c.col <= static_cast<int>(rows[static_cast<std::size_t>(c.row - 1)].size());
+      char& mark = named[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.col)];
+      if (in_file || mark) continue;
+      mark = 1;
+      beyond.push_back(c);
+      below = below || c.row > static_cast<int>(rows.size());
+    }
+  }
+  if (beyond.empty()) return problems;
+  std::sort(beyond.begin(), beyond.end(), [](const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  problems.push_back(
+      {0, Count(beyond.size(), "cell", "cells") + " that the game redraws around the player " +
+              (beyond.size() == 1 ? "lies" : "lie") +
+              " beyond the file, where an earlier level's tiles show: " + grid::Places(beyond) +
+              "; pad the rows with blanks" + (below ? " and add a blank row below" : "")});
+  return problems;
+}
 
 std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {
   std::vector<LevelProblem> problems;

@@ -1,4 +1,5 @@
-// Checks a Sokoban level's rows: the screen limits, the tiles, one player, boxes and goals.
+// Checks a Sokoban level's rows: the screen limits, the tiles, one player, boxes and goals, and the
+// cells around the player that the file leaves to an earlier level.
 #pragma once
 
 #include <string>
@@ -17,6 +18,13 @@ using grid::kMaxLevelRows;
 // the player to the map's edge, at least one box, as many goals as boxes (or where they all
 // are) and at least one box off a goal. Whether it can be solved is the solver's question.
 std::vector<grid::LevelProblem> CheckLevel(const std::vector<std::string>& rows);
+
+// The cells the game redraws around the player (one and two squares up, down, left and right of
+// any square the player can reach, walking over boxes as over floor) that lie beyond the file's
+// rows: the board is never cleared, so an earlier level's tiles show there. Only cells a level of
+// at most kMaxLevelRows x kMaxLevelCols can write count; beyond them no checked level left any.
+// One problem naming them, or none. Rows shorter than the last one are CheckLevel's.
+std::vector<grid::LevelProblem> CheckShownCells(const std::vector<std::string>& rows);
 
 // "Level: N" is written over the first row: what stands under it (the first such cell).
 std::vector<grid::LevelProblem> CheckLevelLine(const std::vector<std::string>& rows, int level);

@@ -129,3 +129,46 @@ TEST(SokobanCheckLevel, NothingStandsUnderTheLevelLine) {
     EXPECT_EQ(got, c.want) << c.rows[0];
   }
 }
+
+// The board is never cleared: a cell the game redraws around the player that the file does not
+// reach shows whatever an earlier level left there.
+TEST(SokobanCheckLevel, NamesTheCellsAroundThePlayerThatTheFileLeavesToAnEarlierLevel) {
+  Rows far(sokoban::kMaxLevelRows - 3, std::string(sokoban::kMaxLevelCols, ' '));
+  far.push_back(std::string(sokoban::kMaxLevelCols, '#'));
+  far.push_back("#o*+" + std::string(sokoban::kMaxLevelCols - 5, '.') + "#");
+  far.push_back(std::string(sokoban::kMaxLevelCols, '#'));
+  const struct {
+    const char* why;
+    Rows rows;
+    std::string want;  // empty: no problem
+  } cases[] = {
+      {"walls on the file's last column and row",
+       {"     ", "#####", "#o*+#", "#####"},
+       "4 cells that the game redraws around the player lie beyond the file, where an earlier "
+       "level's tiles show: row 3 column 6, row 5 column 2, row 5 column 3, row 5 column 4; pad "
+       "the rows with blanks and add a blank row below"},
+      {"padded with a blank column and a blank row",
+       {"      ", "##### ", "#o*+# ", "##### ", "      "},
+       ""},
+      // The goal's square, where the player stands after the push, redraws column 6.
+      {"a row shorter than the others",
+       {"      ", "######", "#o*+#", "######", "      "},
+       "1 cell that the game redraws around the player lies beyond the file, where an earlier "
+       "level's tiles show: row 3 column 6; pad the rows with blanks"},
+      {"floor walled off from the player redraws nothing",
+       {"         ", "#####    ", "#o*+#  ##", "#####  #.", "       ##", "         "},
+       ""},
+      // No level the checker passes writes a cell past 23 rows or 79 columns.
+      {"cells past the largest level", far, ""},
+  };
+  for (const auto& c : cases) {
+    const auto problems = sokoban::CheckShownCells(c.rows);
+    if (c.want.empty()) {
+      EXPECT_TRUE(problems.empty()) << c.why << ": " << problems.front().what;
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << c.why;
+    EXPECT_EQ(problems[0].row, 0) << c.why;
+    EXPECT_EQ(problems[0].what, c.want) << c.why;
+  }
+}
