@@ -78,13 +78,11 @@ std::vector<Cell> PlayerSquares(const std::vector<std::string>& rows) {
   return todo;
 }
 
-}  // namespace
-
-std::vector<LevelProblem> CheckShownCells(const std::vector<std::string>& rows) {
-  std::vector<LevelProblem> problems;
+// The cells the redraw around the player reaches beyond the file's rows, each once, in reading
+// order; only those within the largest level count.
+std::vector<Cell> ShownBeyond(const std::vector<std::string>& rows) {
   std::vector<std::vector<char>> named(kMaxLevelRows + 1, std::vector<char>(kMaxLevelCols + 1, 0));
   std::vector<Cell> beyond;
-  bool below = false;
   for (const Cell& p : PlayerSquares(rows)) {
     const Cell around[8] = {{p.row + 1, p.col}, {p.row + 2, p.col}, {p.row - 1, p.col},
                             {p.row - 2, p.col}, {p.row, p.col + 1}, {p.row, p.col + 2},
@@ -98,19 +96,39 @@ std::vector<LevelProblem> CheckShownCells(const std::vector<std::string>& rows) 
       if (in_file || mark) continue;
       mark = 1;
       beyond.push_back(c);
-      below = below || c.row > static_cast<int>(rows.size());
     }
   }
-  if (beyond.empty()) return problems;
   std::sort(beyond.begin(), beyond.end(), [](const Cell& a, const Cell& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   });
+  return beyond;
+}
+
+}  // namespace
+
+std::vector<LevelProblem> CheckShownCells(const std::vector<std::string>& rows) {
+  std::vector<LevelProblem> problems;
+  const std::vector<Cell> beyond = ShownBeyond(rows);
+  if (beyond.empty()) return problems;
+  const bool below = beyond.back().row > static_cast<int>(rows.size());
   problems.push_back(
       {0, Count(beyond.size(), "cell", "cells") + " that the game redraws around the player " +
               (beyond.size() == 1 ? "lies" : "lie") +
               " beyond the file, where an earlier level's tiles show: " + grid::Places(beyond) +
               "; pad the rows with blanks" + (below ? " and add a blank row below" : "")});
   return problems;
+}
+
+std::vector<std::string> PadShownCells(std::vector<std::string> rows) {
+  std::size_t height = rows.size(), width = 0;
+  for (const std::string& row : rows) width = std::max(width, row.size());
+  for (const Cell& c : ShownBeyond(rows)) {
+    height = std::max(height, static_cast<std::size_t>(c.row));
+    width = std::max(width, static_cast<std::size_t>(c.col));
+  }
+  for (std::string& row : rows) row.resize(width, ' ');
+  rows.resize(height, std::string(width, ' '));
+  return rows;
 }
 
 std::vector<LevelProblem> CheckLevel(const std::vector<std::string>& rows) {

@@ -25,6 +25,9 @@ std::vector<grid::LevelProblem> CheckLevel(const std::vector<std::string>& rows)
 // at most kMaxLevelRows x kMaxLevelCols can write count; beyond them no checked level left any.
 // One problem naming them, or none. Rows shorter than the last one are CheckLevel's.
 std::vector<grid::LevelProblem> CheckShownCells(const std::vector<std::string>& rows);
+// The rows padded with blanks, every row to one width and blank rows below, so that the file
+// writes every cell the redraw around the player reaches (those CheckShownCells would name).
+std::vector<std::string> PadShownCells(std::vector<std::string> rows);
 
 // "Level: N" is written over the first row: what stands under it (the first such cell).
 std::vector<grid::LevelProblem> CheckLevelLine(const std::vector<std::string>& rows, int level);

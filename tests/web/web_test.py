@@ -180,7 +180,7 @@ def case_sokoban(site, source):
         p.type("x")
         p.wait_text("Level: 1")
         check(p.colours(2)[2] == 15, "the board is white")
-        check(p.cursor() == (1, 7), f"the cursor waits on the message line, not {p.cursor()}")
+        check(p.cursor() == (1, 8), f"the cursor waits on the message line, not {p.cursor()}")
         p.type("a", "d", Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
         for level in range(2, 26):
             p.wait_text(f"Level: {level}")

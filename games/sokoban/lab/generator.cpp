@@ -584,6 +584,7 @@ Level Generate(const Options& options) {
     best.rows = rows, best.pushes = figures.pushes, best.figures = figures;
     best.score = best_score, ++best.edits;
   }
+  best.rows = sokoban::PadShownCells(std::move(best.rows));
   return best;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "games/sokoban/level_check.h"
+
 namespace sokoban::xsb {
 namespace {
 
@@ -119,7 +121,7 @@ std::vector<std::string> ToLumano(const std::vector<std::string>& xsb_rows) {
     for (std::size_t c = 1; c + 1 < cols; ++c) row += outside[r][c] ? ' ' : lumano(grid[r][c]);
     out.push_back(row);
   }
-  return out;
+  return PadShownCells(std::move(out));
 }
 
 std::vector<std::string> ToXsb(const std::vector<std::string>& rows) {

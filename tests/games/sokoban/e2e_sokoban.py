@@ -22,7 +22,7 @@ def main(lumano, data_dir):
         board = s.screen()
         check("\u263a\u2591 \u2666" in board[3], "level 1's row 4:\n" + s.text())
         check(s.colour(3, 2) == 15, "the board is white, not %r" % s.colour(3, 2))
-        check(s.cursor() == (1, 7), "the cursor waits on the message line, not %r" % (s.cursor(),))
+        check(s.cursor() == (1, 8), "the cursor waits on the message line, not %r" % (s.cursor(),))
         # A push taken back, then a step: the crate and the player where they stood before.
         s.send_keys("d")
         s.wait_until(lambda: "\u263a\u2591\u2666" in s.screen()[3], what="the crate pushed")

@@ -170,5 +170,12 @@ TEST(SokobanCheckLevel, NamesTheCellsAroundThePlayerThatTheFileLeavesToAnEarlier
     ASSERT_EQ(problems.size(), 1u) << c.why;
     EXPECT_EQ(problems[0].row, 0) << c.why;
     EXPECT_EQ(problems[0].what, c.want) << c.why;
+    // The padding the converter and the generator give a level leaves nothing to name.
+    EXPECT_TRUE(sokoban::CheckShownCells(sokoban::PadShownCells(c.rows)).empty()) << c.why;
   }
+  // Only as much as the redraw reaches: one column and one row beyond walls at the edges, none
+  // beyond a level as large as a level may be.
+  EXPECT_EQ(sokoban::PadShownCells({"     ", "#####", "#o*+#", "#####"}),
+            (Rows{"      ", "##### ", "#o*+# ", "##### ", "      "}));
+  EXPECT_EQ(sokoban::PadShownCells(far), far);
 }

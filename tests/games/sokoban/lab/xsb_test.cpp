@@ -28,13 +28,14 @@ TEST(SokobanXsbTest, ReadsEveryLevelOfAFileWithItsTitle) {
 TEST(SokobanXsbTest, ConvertsToTheGamesCharactersAndBack) {
   const Rows xsb{"    #####", "    #   #", "  ###$  #", "###  $ .#", "#@ . $ .#", "#########"};
   const Rows lumano = sokoban::xsb::ToLumano(xsb);
-  // A blank first row, two blank columns; floor inside the walls, void outside them.
-  EXPECT_EQ(lumano, (Rows{"           ", "      #####", "      #...#", "    ###*..#", "  ###..*.+#",
-                          "  #o.+.*.+#", "  #########"}));
+  // A blank first row, two blank columns, and a blank column and row beyond the walls, which
+  // the redraw around the player reaches; floor inside the walls, void outside them.
+  EXPECT_EQ(lumano, (Rows{"            ", "      ##### ", "      #...# ", "    ###*..# ",
+                          "  ###..*.+# ", "  #o.+.*.+# ", "  ######### ", "            "}));
   EXPECT_EQ(sokoban::xsb::ToXsb(lumano), xsb);
   // Floor written as "-" or "_" is floor too; a player or a box on a goal keeps its goal.
   EXPECT_EQ(sokoban::xsb::ToLumano({"#####", "#+-*#", "#_$.#", "#####"}),
-            (Rows{"       ", "  #####", "  #O.x#", "  #.*+#", "  #####"}));
+            (Rows{"        ", "  ##### ", "  #O.x# ", "  #.*+# ", "  ##### ", "        "}));
 }
 
 TEST(SokobanXsbTest, TellsXsbFromTheGamesCharacters) {
