@@ -532,6 +532,11 @@ void CheckSokobanLevel(int level, double solve_seconds) {
     report.Add(problem.row, problem.what);
   for (const grid::LevelProblem& problem : sokoban::CheckLevelLine(rows, level))
     report.Add(problem.row, problem.what);
+  // Cells left to an earlier level matter once the level is sound: a padding is then what it
+  // needs.
+  if (report.count() == 0)
+    for (const grid::LevelProblem& problem : sokoban::CheckShownCells(rows))
+      report.Add(problem.row, problem.what);
   if (report.count() > 0 || solve_seconds == 0) return;
 
   // Solved with the game's own loader and move rules.

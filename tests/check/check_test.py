@@ -143,7 +143,7 @@ def broken_sokoban(check, data, tmp):
     def blank_first(*rows):  # a map under a blank first row, as the level line needs
         return " " * len(rows[-1]) + "\n" + "".join(r + "\n" for r in rows)
 
-    one_push = blank_first("#####", "#o*+#", "#####")
+    one_push = PUSH
     room = wide_room(79, 18)
     cases = {  # level: (file text, its lines of the report)
         3: (None, ["the file is missing (the game would stop with runtime error 2)"]),
@@ -151,7 +151,7 @@ def broken_sokoban(check, data, tmp):
             ["2 boxes and 1 goal: boxes at row 3 column 3, row 4 column 3; goal at row 3 "
              "column 4"]),
         # Causes with a place are named.
-        5: (blank_first("######", "#o..+#", "#*...#", "######"),
+        5: (padded("######", "#o..+#", "#*...#", "######"),
             ["cannot be solved: the box at row 4 column 2 can never reach a goal"]),
         6: (blank_first("#####", "#o*+#", "#####", "#o..#", "#####"),
             [(3, "2 players, not 1: row 3 column 2, row 5 column 2")]),
@@ -169,18 +169,18 @@ def broken_sokoban(check, data, tmp):
         12: (blank_first("#####", "#o*+.", "#####"),
              [(3, "the player can reach the edge at row 3 column 5: the player, or a box pushed "
               "there, can leave the map")]),
-        13: (blank_first("########", "#o#.*.+#", "########"),
+        13: (padded("########", "#o#.*.+#", "########"),
              ["cannot be solved: the player at row 3 column 2 cannot reach any box"]),
-        14: (blank_first("#######", "#..**.#", "#..**o#", "#.++++#", "#######"),
+        14: (padded("#######", "#..**.#", "#..**o#", "#.++++#", "#######"),
              ["cannot be solved: the boxes at row 3 column 4, row 3 column 5, row 4 column 4, "
               "row 4 column 5 can never reach a goal"]),
         # No cause with a place: the words alone.
-        15: (blank_first("#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"),
+        15: (padded("#######", "#.o...#", "#.*.*.#", "#.#+#.#", "##+####", "#######"),
              ["cannot be solved"]),
         16: ("  #####\n  #o*+#\n  #####\n", [(1, "row 1 column 3: \"#\" under the level line "
                                              "\"Level: 16\", which covers columns 1 to 9; keep "
                                              "them blank")]),
-        17: (one_push + "\n", [(5, "the last line is empty: the game takes the map's width from "
+        17: (one_push + "\n", [(6, "the last line is empty: the game takes the map's width from "
                                "the last line, so it would show nothing; remove the line")]),
         18: ("     \n#####\n#o*+#\n###\n",
              [(4, "the last row has 3 characters, the others 5: the game takes the map's width "
@@ -188,7 +188,7 @@ def broken_sokoban(check, data, tmp):
         19: ("\xef\xbb\xbf" + one_push,
              [(1, "the file starts with a UTF-8 byte order mark (bytes 239 187 191), which the "
               "game reads as three unknown characters in row 1; save it without one")]),
-        25: (blank_first(*room),
+        25: (padded(*room),
              [re.compile(r"not proven solvable: the limit of 0.001 seconds was reached "
                          r"\(\d+ positions\)")]),
     }
@@ -228,7 +228,7 @@ def broken_sokoban(check, data, tmp):
     open_room[1][1] = "o"
     for n in range(1, 26):
         write(os.path.join(d, "sokoban", "lvl%d.txt" % n), one_push)
-    write(os.path.join(d, "sokoban", "lvl25.txt"), blank_first(*("".join(r) for r in open_room)))
+    write(os.path.join(d, "sokoban", "lvl25.txt"), padded(*("".join(r) for r in open_room)))
     write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
     shutil.rmtree(os.path.join(d, "vjesalo"), ignore_errors=True)
     os.remove(os.path.join(d, "vjesalo"))
@@ -236,6 +236,19 @@ def broken_sokoban(check, data, tmp):
         shutil.copytree(os.path.join(data, folder), os.path.join(d, folder))
     code, out, _ = run(check, "--solve-seconds", "20", d)
     expect(code == 0, "a large open room: status %d, %r" % (code, out))
+
+
+def padded(*rows):
+    """A level's text: the map under a blank first row, as the level line needs, and a blank
+    column and row beyond its walls where a level's 79 x 23 leave room, so that every cell the
+    game redraws around the player is the file's."""
+    width = len(rows[-1]) + (len(rows[-1]) < 79)
+    lines = [""] + list(rows) + ([""] if len(rows) + 1 < 23 else [])
+    return "".join(line.ljust(width) + "\n" for line in lines)
+
+
+# A level of one push.
+PUSH = padded("#####", "#o*+#", "#####")
 
 
 def wide_room(width, boxes):
@@ -266,11 +279,11 @@ def time_bounds(check, data, tmp):
     os.makedirs(os.path.join(d, "sokoban"))
     write(os.path.join(d, "sokoban", "help.txt"), "Help\n")
     for n in range(1, 25):
-        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), "     \n#####\n#o*+#\n#####\n")
+        write(os.path.join(d, "sokoban", "lvl%d.txt" % n), PUSH)
     name = "sokoban/lvl25.txt"
     for width, boxes in ((40, 18), (60, 18), (79, 20)):
         room = wide_room(width, boxes)
-        write(os.path.join(d, name), " " * width + "\n" + "".join(r + "\n" for r in room))
+        write(os.path.join(d, name), padded(*room))
         for bound in (0.001, 0.5, 2):
             what = "a %d-column room with %d boxes at --solve-seconds %g" % (width, boxes, bound)
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -398,10 +411,11 @@ def xsb(check, data, tmp):
     levels = os.path.join(tmp, "converted")
     code, out, _ = run(check, "--from-xsb", sok, levels, timeout=30)
     expect(code == 0, "--from-xsb: status %d, %r" % (code, out))
-    expect_lines(out, [levels + "/lvl1.txt: 1 (9 x 4)", levels + "/lvl2.txt: Second (9 x 5)",
+    expect_lines(out, [levels + "/lvl1.txt: 1 (10 x 5)", levels + "/lvl2.txt: Second (10 x 6)",
                        "2 levels written in " + levels], "--from-xsb")
     with open(os.path.join(levels, "lvl2.txt")) as f:
-        expect(f.read() == "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n",
+        expect(f.read() == "          \n    ##### \n  ###...# \n  #+o*..# \n  ####### \n"
+               "          \n",
                "--from-xsb: level 2 as written")
     code, out, err = run(check, "--from-xsb", sok, levels, timeout=30)
     expect(code == 2 and out == "" and

@@ -145,7 +145,7 @@ def targets(check, tmp):
     write(full, LEVEL * 25)
     outside = os.path.join(d, "outside.txt")
     write(outside, "mine\n")
-    written = ["%s/lvl1.txt: 1 (9 x 4)", "%s/lvl2.txt: Second (9 x 5)", "2 levels written in %s"]
+    written = ["%s/lvl1.txt: 1 (10 x 5)", "%s/lvl2.txt: Second (10 x 6)", "2 levels written in %s"]
 
     def new(name):
         return os.path.join(d, name)
@@ -195,7 +195,7 @@ def targets(check, tmp):
         code, out, err, _ = run([check, "--from-xsb", source, folder])
         fill = (lambda text: text % folder if "%s" in text else text)
         if lines is None:
-            lines = ["%s/lvl%d.txt: (7 x 4)" % (folder, n) for n in range(1, 26)] + [
+            lines = ["%s/lvl%d.txt: (8 x 5)" % (folder, n) for n in range(1, 26)] + [
                 "25 levels written in %s" % folder]
         want_err = "" if line is None else "lumano-check: %s\n" % fill(line)
         expect(code == status and out.splitlines() == [fill(t) for t in lines] and err == want_err,
@@ -218,7 +218,8 @@ def targets(check, tmp):
            "--from-xsb wrote through a link that led nowhere")
     level2 = os.path.join(d, "case-new", "lvl2.txt")
     expect(os.path.exists(level2) and open(level2).read() ==
-           "         \n    #####\n  ###...#\n  #+o*..#\n  #######\n", "--from-xsb: level 2 as written")
+           "          \n    ##### \n  ###...# \n  #+o*..# \n  ####### \n          \n",
+           "--from-xsb: level 2 as written")
 
 
 def full_disk(check, tmp, write_fails):
