@@ -28,6 +28,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "games/sokoban/lab/class_queues.h"
 #include "games/sokoban/lab/group_search.h"
 #include "games/sokoban/lab/meeting.h"
 #include "games/sokoban/lab/pull_search.h"
@@ -204,7 +205,7 @@ class Prover {
 
     std::vector<Cell> boxes(n_), child(n_);
     Entry entry{};
-    while (Next(entry)) {
+    while (open_.Next(entry)) {
       const std::uint32_t node = entry.node;
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_)
         return NotProven(result, SolveLimit::kPositions);
@@ -573,35 +574,7 @@ class Prover {
 
   // Adds a position to be expanded: to the one queue, or to the queue of its class of features.
   void Open(const Cell* boxes, const Entry& entry) {
-    if (!strategy_.features) {
-      open_.push(entry);
-      return;
-    }
-    const std::uint32_t key = Features(boxes);
-    auto [it, added] = class_of_.try_emplace(key, classes_.size());
-    if (added) classes_.emplace_back();
-    classes_[it->second].push(entry);
-  }
-
-  // The next position to expand: the best of the one queue, or the best of the next class in
-  // turn that has any, so that every kind of progress is pursued at once and no single estimate
-  // can lead the search into one blind alley for good.
-  bool Next(Entry& entry) {
-    if (!strategy_.features) {
-      if (open_.empty()) return false;
-      entry = open_.top();
-      open_.pop();
-      return true;
-    }
-    for (std::size_t tried = 0; tried < classes_.size(); ++tried) {
-      if (turn_ >= classes_.size()) turn_ = 0;
-      auto& queue = classes_[turn_++];
-      if (queue.empty()) continue;
-      entry = queue.top();
-      queue.pop();
-      return true;
-    }
-    return false;
+    open_.Push(entry, open_.classes() ? Features(boxes) : 0);
   }
 
   // A position's class: the goals filled in an order that can finish (every goal of the
@@ -767,10 +740,7 @@ class Prover {
   std::vector<std::uint8_t> dir_, run_;
   std::unordered_map<std::uint32_t, std::vector<std::pair<Cell, int>>> macros_;  // by position
   std::vector<std::pair<Cell, int>> pending_macro_;  // the pushes of the move being added
-  std::priority_queue<Entry> open_;
-  std::vector<std::priority_queue<Entry>> classes_;  // with features: a queue for each class
-  std::unordered_map<std::uint32_t, std::size_t> class_of_;
-  std::size_t turn_ = 0;
+  ClassQueues<Entry> open_{strategy_.features};      // with features: a queue for each class
   std::vector<std::uint32_t> region_;
   std::uint32_t region_stamp_ = 0;
   std::vector<std::uint8_t> mark_;

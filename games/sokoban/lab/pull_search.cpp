@@ -11,9 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <queue>
-#include <unordered_map>
 
+#include "games/sokoban/lab/class_queues.h"
 #include "games/sokoban/lab/deadline.h"
 #include "games/sokoban/lab/shares.h"
 
@@ -81,7 +80,7 @@ class Puller {
         flood_(lv),
         matching_(rv_),
         table_(1 << 12, kEmpty),
-        classes_on_(classes),
+        open_(classes),
         meeting_(meeting) {
     per_position_ = Bytes(n_, meeting != nullptr);
     max_positions_ = limits.max_bytes / kSearches / per_position_;
@@ -122,7 +121,7 @@ class Puller {
     for (Cell g : goals) box_[g] = 0;
     std::vector<Cell> boxes(n_), child(n_);
     Entry entry{};
-    while (Next(entry)) {
+    while (open_.Next(entry)) {
       if (++result.nodes > limits_.max_nodes || norm_.size() > max_positions_) {
         result.limit = SolveLimit::kPositions;
         return result;
@@ -208,32 +207,7 @@ class Puller {
 
   // A position to expand: to the one queue, or with classes to its class's.
   void Open(const Cell* boxes, const Entry& entry) {
-    if (!classes_on_) {
-      open_.push(entry);
-      return;
-    }
-    auto [it, added] = class_of_.try_emplace(Class(boxes), classes_.size());
-    if (added) classes_.emplace_back();
-    classes_[it->second].push(entry);
-  }
-
-  // The best of the one queue, or of the next class in turn that has any.
-  bool Next(Entry& entry) {
-    if (!classes_on_) {
-      if (open_.empty()) return false;
-      entry = open_.top();
-      open_.pop();
-      return true;
-    }
-    for (std::size_t tried = 0; tried < classes_.size(); ++tried) {
-      if (turn_ >= classes_.size()) turn_ = 0;
-      auto& queue = classes_[turn_++];
-      if (queue.empty()) continue;
-      entry = queue.top();
-      queue.pop();
-      return true;
-    }
-    return false;
+    open_.Push(entry, open_.classes() ? Class(boxes) : 0);
   }
 
   // A position's class: the boxes on the squares the level starts them on, the boxes still on
@@ -312,12 +286,8 @@ class Puller {
   std::vector<Cell> pool_, norm_, from_;
   std::vector<std::uint32_t> parent_;
   std::vector<std::uint8_t> dir_;
-  std::priority_queue<Entry> open_;
-  const bool classes_on_;
+  ClassQueues<Entry> open_;
   Meeting* const meeting_;
-  std::vector<std::priority_queue<Entry>> classes_;
-  std::unordered_map<std::uint32_t, std::size_t> class_of_;
-  std::size_t turn_ = 0;
   level::Flood areas_{lv_};
   std::vector<std::uint32_t> region_ = std::vector<std::uint32_t>(lv_.box_ok.size(), 0);
   std::uint32_t region_stamp_ = 0;
