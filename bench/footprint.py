@@ -22,8 +22,9 @@ import sys
 import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from lumano_tmux import wakeups  # noqa: E402
+# The checkout, for drivers/.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from drivers.tmux import wakeups  # noqa: E402
 
 QUIET_S = 0.3  # the picture is whole once nothing more has come for this long
 IDLE_S = 5.0
@@ -101,8 +102,8 @@ def one_start(argv, cwd, env, marker):
 
 
 def hangman_with_window(lumano, data_dir, env):
-    import xdesktop
-    from lumano_tmux import window_geometry
+    from drivers import xdesktop
+    from drivers.tmux import window_geometry
     with xdesktop.XDesktop(1024, 768) as desktop:
         p = Pty([lumano], data_dir, dict(env, DISPLAY=desktop.name))
         try:

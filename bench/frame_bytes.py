@@ -13,12 +13,11 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))  # the checkout, for drivers/
 
-import byte_model  # noqa: E402
-import game_rounds  # noqa: E402
-from lumano_tmux import Session  # noqa: E402
+from drivers import byte_model  # noqa: E402
+from drivers import rounds  # noqa: E402
+from drivers.tmux import Session  # noqa: E402
 
 WRITE = re.compile(r"^\d+\s+write\(1, .*\)\s+=\s+(\d+)$")
 
@@ -148,7 +147,7 @@ def main():
     with Session(lumano, data, command=command.replace(log, log + "2")) as s:
         t = Traced(s, log + "2")
         s.wait_for("Koju igru zelite?")
-        game_rounds.start_match(s)
+        rounds.start_match(s)
         rows.append(("tic-tac-toe move (digit, Enter)",) + t.action(["5", "Enter"]))
     print("| action | writes | bytes | model | ratio |")
     print("|---|---|---|---|---|")

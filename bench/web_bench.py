@@ -31,8 +31,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-import page as web  # noqa: E402
+sys.path.insert(0, ROOT)  # the checkout, for drivers/
+from drivers import page as web  # noqa: E402
 
 IDLE_S = 5.0
 # Slow links, as DevTools emulates them: Lighthouse's phone on 1.6 Mbit/s with 150 ms of latency,

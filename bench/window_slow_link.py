@@ -12,13 +12,13 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
-                                "e2e"))
+# The checkout, for drivers/.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-import game_rounds as gr  # noqa: E402
-import lumano_tmux as lt  # noqa: E402
-import slow_link  # noqa: E402
-import window_desk as wd  # noqa: E402
+from drivers import rounds as gr  # noqa: E402
+from drivers import slow_link  # noqa: E402
+from drivers import tmux as lt  # noqa: E402
+from drivers import window_desk as wd  # noqa: E402
 
 
 def lit(screen, window, taken=None):

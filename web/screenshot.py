@@ -11,9 +11,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-import page as web  # noqa: E402
-import phone_test as phone  # noqa: E402
+sys.path.insert(0, ROOT)  # the checkout, for drivers/
+from drivers import page as web  # noqa: E402
 
 
 def main():
@@ -43,18 +42,18 @@ def main():
         web.quit_browser(driver)
         server.close()
 
-    with phone.Phone(site, (390, 844), pixel_ratio=2) as p:
+    with web.Phone(site, (390, 844), pixel_ratio=2) as p:
         for name in ("2", "enter"):
-            phone.key(p.driver, name)
+            web.key(p.driver, name)
         p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
-        phone.key(p.driver, "c")
+        web.key(p.driver, "c")
         p.wait_text("Zelite li biti X ili O?")
-        phone.key(p.driver, "x")
-        phone.key(p.driver, "enter")
+        web.key(p.driver, "x")
+        web.key(p.driver, "enter")
         for y, cell in zip(range(4, 14, 2), "14253"):
             web.wait_for(f"prompt on row {y}", lambda: p.rows()[y - 1].strip().endswith(":"))
-            phone.key(p.driver, cell)
-            phone.key(p.driver, "enter")
+            web.key(p.driver, cell)
+            web.key(p.driver, "enter")
         p.wait_text("Igrac 2 je luzerrrrr!!!")
         time.sleep(0.5)
         p.driver.save_screenshot(phone_out)

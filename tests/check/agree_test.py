@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from lumano_tmux import Session, check
+from drivers.tmux import Session, check
 
 # The file, the keys from the menu that make the game open it (None: any key, past a help screen).
 FILES = {

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from lumano_menu import MENU
+from drivers.menu import MENU
 
 failures = []
 # How many searches a proof runs side by side, each on a thread: the prover's own figure.

@@ -14,7 +14,7 @@ import sys
 import tempfile
 import threading
 
-from xdesktop import PATIENCE
+from drivers.xdesktop import PATIENCE
 
 failures = []
 

@@ -9,8 +9,8 @@ import shlex
 import tempfile
 import time
 
-from game_rounds import choose_exit, quit_launcher
-from lumano_tmux import Session, check, main
+from drivers.rounds import choose_exit, quit_launcher
+from drivers.tmux import Session, check, main
 
 QUERY = b"\x1b]11;?"
 WHITE = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"

@@ -5,14 +5,11 @@ model of bench/byte_model.py). The program is linked statically, so strace count
 import os
 import re
 import shutil
-import sys
 import tempfile
 import time
 
-from lumano_tmux import Session, check, main
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-import byte_model  # noqa: E402
+from drivers import byte_model
+from drivers.tmux import Session, check, main
 
 PLAYER = "\u263a"
 

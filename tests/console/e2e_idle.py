@@ -3,8 +3,8 @@ key, a signal or a resize comes, and a resize still repaints at once."""
 
 import time
 
-from game_rounds import quit_launcher
-from lumano_tmux import Session, check, main, wakeups
+from drivers.rounds import quit_launcher
+from drivers.tmux import Session, check, main, wakeups
 
 
 def test(lumano, data_dir):

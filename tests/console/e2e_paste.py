@@ -8,8 +8,8 @@ import subprocess
 import tempfile
 import time
 
-import game_rounds
-from lumano_tmux import Session, check, main
+from drivers import rounds
+from drivers.tmux import Session, check, main
 
 MIB = 1 << 20
 # Resident memory at the most after the pastes.
@@ -107,7 +107,7 @@ def test(lumano, data_dir):
         times.append(answered(s, ["q"], lambda: "Koju igru zelite?" in s.text(), "the menu"))
 
         # Krizic kruzic, player 1's prompt: the line takes what fits, Enter asks again.
-        game_rounds.start_match(s)
+        rounds.start_match(s)
         replays.append(paste(s, pid, buffers["x"]))
         memory("Krizic kruzic")
         times.append(answered(s, ["Enter"], lambda: s.text().count("Prvi igrac:") == 2,
@@ -122,7 +122,7 @@ def test(lumano, data_dir):
         s.wait_for("Koju igru zelite?")
 
         # Vjesalo, a round: digits are misses, so rounds are lost and played again.
-        game_rounds.start_round(s)
+        rounds.start_round(s)
         replays.append(paste(s, pid, buffers["1"]))
         memory("Vjesalo")
 
@@ -148,14 +148,14 @@ def test(lumano, data_dir):
         s.send_line("4")
         s.wait_for("Press any key to start.")
         s.type("x")
-        game_rounds.labyrinth_wait(s, lambda: game_rounds.at_map(s), "the map")
+        rounds.labyrinth_wait(s, lambda: rounds.at_map(s), "the map")
         replays.append(paste(s, pid, buffers["x"]))
         memory("Labirint")
         started = time.time()
-        game_rounds.labyrinth_keys(s, ["q"], lambda: "Koju igru zelite?" in s.text(), "the menu",
-                                   timeout=game_rounds.BATTLE_PATIENCE)
+        rounds.labyrinth_keys(s, ["q"], lambda: "Koju igru zelite?" in s.text(), "the menu",
+                              timeout=rounds.BATTLE_PATIENCE)
         times.append(time.time() - started)
-        check(game_rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
+        check(rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
     if sanitized(lumano):
         print("under the sanitizers: resident memory not compared")
     print("played what was kept of the pastes in %s s; answered in %s s"

@@ -4,9 +4,9 @@ says how big the terminal is and how big it must be, in lines that fit it, and w
 meanwhile waiting too; and the farewell left on the shell never wraps, also on a terminal
 narrowed after the start."""
 
-from game_rounds import choose_exit
-from lumano_menu import MENU
-from lumano_tmux import Session, check, main
+from drivers.menu import MENU
+from drivers.rounds import choose_exit
+from drivers.tmux import Session, check, main
 
 
 def resize(s, cols, rows):

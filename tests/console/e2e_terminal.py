@@ -9,9 +9,9 @@ import subprocess
 import tempfile
 import time
 
-from game_rounds import choose_exit
-from lumano_menu import MENU
-from lumano_tmux import Session, check, main
+from drivers.rounds import choose_exit
+from drivers.menu import MENU
+from drivers.tmux import Session, check, main
 
 ESC = "\x1b"
 

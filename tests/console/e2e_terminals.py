@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import time
 
-from lumano_menu import MENU
-from lumano_tmux import Session, check, main
+from drivers.menu import MENU
+from drivers.tmux import Session, check, main
 
 WALL, PLAYER, DIAMOND = "\u2588", "\u263a", "\u2666"
 # Every extended key but the arrows: tmux's names for them.

@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import time
 
-from lumano_menu import MENU
-from lumano_tmux import Display, check, main, window_geometry
+from drivers.menu import MENU
+from drivers.tmux import Display, check, main, window_geometry
 
 # The menu's rows: its title, the choices and the question.
 MENU_ROWS = tuple(row for row, _, _, _ in MENU.spans() if row not in (7, MENU.prompt_row))

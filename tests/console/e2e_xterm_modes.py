@@ -7,8 +7,8 @@ import subprocess
 import tempfile
 import time
 
-from lumano_menu import MENU
-from lumano_tmux import Display, check, main, window_geometry
+from drivers.menu import MENU
+from drivers.tmux import Display, check, main, window_geometry
 
 
 def start_xterm(d, lumano, data_dir, title, rows, resources):

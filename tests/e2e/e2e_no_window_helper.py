@@ -12,9 +12,9 @@ import sys
 import tempfile
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers.tmux import check
 
 HELPER = "lumano-window"
 MAGIC = 0x4C4D4E57

@@ -1,9 +1,9 @@
 """The window on an X display with no window manager: the real program shows the Vjesalo window
 and the keyboard focus stays where it was, so the player's typing still reaches the terminal."""
 
-import game_rounds as gr
-import lumano_tmux as lt
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers.tmux import check
 
 
 def test(lumano, data_dir):

@@ -8,10 +8,10 @@ can; where there is room for it only reduced, it is reduced in its shape beside 
 import os
 import re
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 PICTURE = (826, 401)
 

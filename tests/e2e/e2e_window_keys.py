@@ -5,9 +5,9 @@ terminal's own keys still count beside them."""
 
 import subprocess
 
-import game_rounds as gr
-import lumano_tmux as lt
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers.tmux import check
 
 
 def xdotool(display, *args):

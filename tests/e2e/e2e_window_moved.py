@@ -6,9 +6,9 @@ import shutil
 import subprocess
 import tempfile
 
-import game_rounds as gr
-import lumano_tmux as lt
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers.tmux import check
 
 
 def test(build_dir, cmake):

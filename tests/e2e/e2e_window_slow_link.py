@@ -6,11 +6,11 @@ round's window comes from the same window process."""
 
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-import slow_link
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import slow_link
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 MOST_BYTES = 150 * 1000
 

@@ -9,10 +9,10 @@ import socket
 import threading
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 
 def round_on_console(s, what):

@@ -16,10 +16,10 @@ import subprocess
 import tempfile
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 COLOURS = ["-bg", "#203040", "-xrm", "XTerm*color0: #203040"]
 

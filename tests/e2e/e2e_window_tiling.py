@@ -11,10 +11,10 @@ import subprocess
 import tempfile
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 SIZE = (1366, 768)
 

@@ -17,10 +17,10 @@ import shutil
 import subprocess
 import sys
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 FOOT_FONT = 11
 
@@ -41,7 +41,7 @@ def count_covered(what, shot, grid, lines):
 
 def play(s, count):
     """A tic-tac-toe match to its verdict, counted; a Vjesalo round to its fifth miss, counted;
-    then back to the launcher. `s` reads and types as game_rounds wants."""
+    then back to the launcher. `s` reads and types as drivers.rounds wants."""
     gr.start_match(s)
     p1, p2 = gr.field(" Prvi igrac: ", 42), gr.field(" Drugi igrac: ", 43)
     for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),

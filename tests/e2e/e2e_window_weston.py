@@ -7,10 +7,10 @@ X11: weston on a loaded machine does not always give a new window the keyboard.)
 
 import shutil
 
-import game_rounds as gr
-import lumano_tmux as lt
-import window_desk as wd
-from lumano_tmux import check, cpu_seconds
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check, cpu_seconds
 
 
 def picture_shown(screen):

@@ -8,8 +8,8 @@ import subprocess
 import sys
 import tempfile
 
-from lumano_menu import ROOT
-from lumano_tmux import check, main
+from drivers.menu import ROOT
+from drivers.tmux import check, main
 
 # Drawn by chance: the monster, its attack and its blow.
 CHANCE = {"labirint-battle.svg"}

@@ -13,8 +13,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdesktop import PATIENCE  # noqa: E402
+from drivers.xdesktop import PATIENCE
 
 failures = []
 RUNS = 300  # inputs per target: the work is bounded by these, not by a time

@@ -21,10 +21,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import xdesktop  # noqa: E402
-from console_colours import PALETTE  # noqa: E402
-from lumano_tmux import Failure, check, cpu_seconds, wakeups  # noqa: E402
+from drivers import xdesktop
+from drivers.colours import PALETTE
+from drivers.tmux import Failure, check, cpu_seconds, wakeups
 
 SCREEN = (1280, 1024)
 TOOLS = ["Xvfb", "openbox", "xwd", "convert", "xdotool", "wmctrl", "xprop", "xwininfo", "xlogo",

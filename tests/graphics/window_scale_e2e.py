@@ -14,10 +14,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import lumano_tmux as lt  # noqa: E402
-import window_desk as wd  # noqa: E402
-from lumano_tmux import check  # noqa: E402
+from drivers import tmux as lt
+from drivers import window_desk as wd
+from drivers.tmux import check
 
 PALETTE = [
     (0, 0, 0), (0, 0, 168), (0, 168, 0), (0, 168, 168),

@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from lumano_tmux import Session, check, main
+from drivers.tmux import Session, check, main
 
 # The file, the keys from the menu that make the game open it.
 FILES = {

@@ -4,9 +4,9 @@ import os
 import subprocess
 import tempfile
 
-from game_rounds import quit_launcher
-from lumano_menu import MENU, QUESTION
-from lumano_tmux import Session, check, main
+from drivers.rounds import quit_launcher
+from drivers.menu import MENU, QUESTION
+from drivers.tmux import Session, check, main
 
 
 def test(build_dir, cmake):

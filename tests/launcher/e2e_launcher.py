@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import time
 
-from lumano_menu import LIST, MENU, QUESTION, ROOT, Menu, read_games
-from lumano_tmux import Session, check, main
+from drivers.menu import LIST, MENU, QUESTION, ROOT, Menu, read_games
+from drivers.tmux import Session, check, main
 
 
 def readme_menu():

@@ -7,8 +7,8 @@ import subprocess
 import tempfile
 import time
 
-import game_rounds as gr
-from lumano_tmux import Display, Session, check, main
+from drivers import rounds as gr
+from drivers.tmux import Display, Session, check, main
 
 
 def program_pid(s):

@@ -11,8 +11,8 @@ import time
 
 import pyte
 
-from lumano_menu import MENU
-from lumano_tmux import Failure
+from drivers.menu import MENU
+from drivers.tmux import Failure
 
 COLS, ROWS = 80, 25
 # Growth of the resident set allowed between the warm-up and the end of a phase. A leak of a few

@@ -9,9 +9,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import shipped  # noqa: E402
-from lumano_tmux import check  # noqa: E402
+import shipped
+from drivers.tmux import check
 
 
 def cached(build_dir):

@@ -14,10 +14,11 @@ import tarfile
 import tempfile
 import traceback
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from game_rounds import (leave_hangman, lose_round, quit_launcher,  # noqa: E402
-                         start_round, wait_window)
-from lumano_tmux import Display, Session, check  # noqa: E402
+# The checkout, for drivers/: scripts/test runs this test by hand, not through ctest.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from drivers.rounds import (leave_hangman, lose_round, quit_launcher,  # noqa: E402
+                            start_round, wait_window)
+from drivers.tmux import Display, Session, check  # noqa: E402
 import shipped  # noqa: E402
 from shipped import APPSTREAM_ID  # noqa: E402
 

@@ -10,7 +10,7 @@ import tempfile
 import traceback
 import xml.etree.ElementTree as ElementTree
 
-from lumano_tmux import check
+from drivers.tmux import check
 
 APPSTREAM_ID = "example.lumano.lumano"
 

@@ -15,54 +15,13 @@ import tempfile
 import time
 import urllib.request
 
-import page as web
-from page import Page, Server, wait_for
-from web_test import FACE, PROMPT, Browser, check, expect_menu, field
+from drivers import page as web
+from drivers.menu import QUESTION as PROMPT
+from drivers.page import (FACE, Page, Phone, Server, check, expect_menu, field, key,
+                          rect, swipe, tap, wait_for)
 
 PHONES = [(390, 844), (844, 390), (320, 568)]
 KEYS = ["up", "left", "down", "right", "enter", "backspace", *"1234567890", *"ynxoqrhc"]
-
-
-def rect(driver, selector):
-    return driver.execute_script(
-        "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-        "return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,"
-        " width: r.width, height: r.height};", selector)
-
-
-def tap(driver, selector):
-    """A finger's tap on the middle of the element, through the browser's touch input."""
-    driver.execute_script(
-        "document.querySelector(arguments[0]).scrollIntoView({block: 'nearest'});", selector)
-    r = rect(driver, selector)
-    point = {"x": r["left"] + r["width"] / 2, "y": r["top"] + r["height"] / 2}
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                           {"type": "touchStart", "touchPoints": [point]})
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-
-
-def key(driver, name):
-    tap(driver, f'#keys [data-key="{name}"]')
-
-
-def swipe(driver, dx, dy):
-    """A finger drawn across the middle of the terminal."""
-    r = rect(driver, "#terminal")
-    x, y = r["left"] + r["width"] / 2, r["top"] + r["height"] / 2
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                           {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
-    for step in range(1, 5):
-        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-            "type": "touchMove",
-            "touchPoints": [{"x": x + dx * step / 4, "y": y + dy * step / 4}]})
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-
-
-class Phone(Browser):
-    """A fresh server and a phone-sized browser with touch on the page, the menu drawn."""
-
-    def __init__(self, site, size, pixel_ratio=3, **server):
-        super().__init__(site, server, phone=size, pixel_ratio=pixel_ratio)
 
 
 # Phones at their real pixel ratios, upright and on their side, for the terminal's rows.

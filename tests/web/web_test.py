@@ -14,43 +14,14 @@ import urllib.parse
 
 from selenium.webdriver.common.keys import Keys
 
-import page as web
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import lumano_menu  # noqa: E402 (the launcher tests' helper, beside them)
-from page import Page, Server, wait_for
+from drivers import page as web
+from drivers import tmux
+from drivers.menu import MENU as LAUNCHER  # the game list's menu
+from drivers.menu import QUESTION as PROMPT
+from drivers.page import FACE, Browser, Page, Server, check, expect_menu, field, wait_for
 
-LAUNCHER = lumano_menu.MENU  # the game list's menu
-MENU = LAUNCHER.spans()  # row, text, first column, colour
-PROMPT = lumano_menu.QUESTION
 WHITE, BLACK = (252, 252, 252), (0, 0, 0)
-FACE, BLOCK = "\u263a", "\u2588"
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def field(text, width):
-    return " " * (width - len(text)) + text
-
-
-def expect_menu(p):
-    p.wait_text(PROMPT)
-    wait_for("the cursor at column %d of row %d" % LAUNCHER.prompt,
-             lambda: p.cursor() == LAUNCHER.prompt)
-    rows = p.rows()
-    for row, text, column, colour in MENU:
-        line = rows[row - 1].ljust(80)
-        check(line[:column - 1].strip() == "" and line[column - 1:column - 1 + len(text)] == text,
-              f"menu row {row}: {line!r}")
-        colours = p.colours(row)
-        for x in range(column, column + len(text)):
-            if line[x - 1] != " ":
-                check(colours[x - 1] == colour, f"menu row {row} column {x}: colour "
-                      f"{colours[x - 1]}, not {colour}")
-    check(rows[5] == " " * 49 + FACE, f"the face alone in column 50: {rows[5]!r}")
-    check(1 <= p.colours(6)[49] <= 15, "the face has a colour 1-15")
+BLOCK = "\u2588"
 
 
 def only_own_files(p, server, site):
@@ -411,9 +382,6 @@ def case_same_as_linux(site, source, lumano=None):
     """The page's terminal shows what the Linux program shows in tmux for the same keys: every
     cell's glyph and, where something is drawn, its colour (the launcher's face alone may differ,
     its colour is drawn at random)."""
-    sys.path.insert(0, os.path.join(source, "tests", "e2e"))
-    import lumano_tmux
-
     def web_screen(p):
         rows = [row.ljust(80) for row in p.rows()]
         return rows, [p.colours(y) for y in range(1, 26)]
@@ -455,7 +423,7 @@ def case_same_as_linux(site, source, lumano=None):
         ("the sign question", [("k",)], "X ili O?"),
         ("a wrong sign", [("q", "Enter")], "Unijeli ste krivi znak!"),
     ]
-    with Browser(site) as p, lumano_tmux.Session(lumano, os.path.join(source, "data")) as s:
+    with Browser(site) as p, tmux.Session(lumano, os.path.join(source, "data")) as s:
         for what, keys, marker in steps:
             for group in keys:
                 s.send_keys(*group)
@@ -475,25 +443,6 @@ def case_same_as_linux(site, source, lumano=None):
                 raise AssertionError(f"{what}: {last[0]}") from None
             check(p.cursor() == s.cursor(), f"{what}: the cursor at {p.cursor()} on the page, "
                   f"{s.cursor()} on Linux")
-
-
-class Browser:
-    """A fresh server (with `server` options) and browser on the page, the menu drawn."""
-
-    def __init__(self, site, server=None, **options):
-        self.site, self.options, self.server_options = site, options, server or {}
-
-    def __enter__(self):
-        self.server = Server(self.site, **self.server_options)
-        self.driver = web.chromium(**self.options)
-        self.driver.get(self.server.url)
-        p = Page(self.driver)
-        expect_menu(p)
-        return p
-
-    def __exit__(self, *exc):
-        web.quit_browser(self.driver)
-        self.server.close()
 
 
 def main():

@@ -8,8 +8,8 @@ import shutil
 import sys
 import tempfile
 
-from game_rounds import quit_launcher
-from lumano_tmux import Session, check
+from drivers.rounds import quit_launcher
+from drivers.tmux import Session, check
 
 MENU = "Koju igru zelite?"
 MOST_READ = 8 << 20  # the program's whole reading, its terminfo and every data file included

@@ -4,10 +4,10 @@ import os
 import shlex
 import time
 
-import lumano_tmux as lt
-from console_colours import BLACK, WHITE
-from game_rounds import choose_exit, guess
-from lumano_tmux import check
+from drivers import tmux as lt
+from drivers.colours import BLACK, WHITE
+from drivers.rounds import choose_exit, guess
+from drivers.tmux import check
 
 GALLOWS = [(620, 400), (690, 400), (650, 250), (650, 110), (660, 125), (720, 100), (785, 120)]
 FIGURE = [  # one point of each part, in the order the misses add them

@@ -6,9 +6,9 @@ import os
 import re
 import time
 
-import game_rounds as gr
-import lumano_tmux as lt
-from lumano_tmux import check
+from drivers import rounds as gr
+from drivers import tmux as lt
+from drivers.tmux import check
 
 WALL, PLAYER, DIAMOND = "\u2588", "\u263a", "\u2666"
 STATUS = re.compile(r"^ Level: 1   Health: (\d+)")

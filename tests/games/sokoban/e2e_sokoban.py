@@ -3,8 +3,8 @@ back on the way, quit to the menu."""
 
 import sys
 
-from game_rounds import quit_launcher
-from lumano_tmux import Session, check
+from drivers.rounds import quit_launcher
+from drivers.tmux import Session, check
 
 MENU = "Koju igru zelite?"
 # Level 1 solved: a step left and back, then two pushes right with the arrow key.

@@ -2,17 +2,17 @@
 letter, "5x", a number past 32 bits) is asked again, the match goes on to its verdict and the
 program ends by the farewell with status 0."""
 
-import game_rounds
-import lumano_tmux
-from lumano_tmux import check
+from drivers import rounds
+from drivers import tmux
+from drivers.tmux import check
 
-field = game_rounds.field
+field = rounds.field
 
 
 def test(lumano, data_dir):
-    with lumano_tmux.Session(lumano, data_dir, rows=40) as s:
+    with tmux.Session(lumano, data_dir, rows=40) as s:
         s.wait_for("Koju igru zelite?")
-        game_rounds.start_match(s)
+        rounds.start_match(s)
         p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
         y = 4
         # Player 1 takes the top row with 1 (typed "+1"), 2 and 3; player 2 takes 4 and 5. Before
@@ -21,21 +21,21 @@ def test(lumano, data_dir):
         typos = {0: "k", 1: "k", 2: "5x", 3: "5x", 4: "99999999999"}
         for turn, (prompt, cell) in enumerate(moves):
             if turn in typos:
-                game_rounds.wait_row(s, y, prompt)
+                rounds.wait_row(s, y, prompt)
                 s.send_line(typos[turn])
-                game_rounds.wait_row(s, y, prompt + typos[turn])
+                rounds.wait_row(s, y, prompt + typos[turn])
                 y += 2
-            game_rounds.wait_row(s, y, prompt)
+            rounds.wait_row(s, y, prompt)
             s.send_line(cell)
-            game_rounds.wait_row(s, y, prompt + cell)
+            rounds.wait_row(s, y, prompt + cell)
             y += 2
-        game_rounds.wait_row(s, y, field(" Igrac 1 je pobjedio", 45))
-        game_rounds.wait_row(s, y + 2, field(" Igrac 2 je luzerrrrr!!!", 49))
+        rounds.wait_row(s, y, field(" Igrac 1 je pobjedio", 45))
+        rounds.wait_row(s, y + 2, field(" Igrac 2 je luzerrrrr!!!", 49))
         check("Runtime error" not in s.text(), "a typo ended the program:\n" + s.text())
         s.send_keys("Enter")
         s.wait_for("Koju igru zelite?")
-        check(game_rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
+        check(rounds.quit_launcher(s) == 0, "the farewell's status is not 0")
 
 
 if __name__ == "__main__":
-    lumano_tmux.main(test)
+    tmux.main(test)

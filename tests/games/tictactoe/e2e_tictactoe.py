@@ -4,10 +4,10 @@ board window on a virtual X display, then back to the menu."""
 import os
 import time
 
-import lumano_tmux
-from console_colours import BLACK, PALETTE, WHITE
-from game_rounds import choose_exit, field, wait_row
-from lumano_tmux import check
+from drivers import tmux
+from drivers.colours import BLACK, PALETTE, WHITE
+from drivers.rounds import choose_exit, field, wait_row
+from drivers.tmux import check
 
 # The signs come in any colour but black.
 SIGN_COLOURS = set(PALETTE[1:])
@@ -25,8 +25,8 @@ def white_at_start(s, y):
 
 
 def test(lumano, data_dir):
-    with lumano_tmux.Display() as display, \
-            lumano_tmux.Session(lumano, data_dir, display=display.name) as s:
+    with tmux.Display() as display, \
+            tmux.Session(lumano, data_dir, display=display.name) as s:
         s.wait_for("Koju igru zelite?")
         s.send_line("2")
 
@@ -53,7 +53,7 @@ def test(lumano, data_dir):
         geometry = None
         deadline = time.time() + 10
         while geometry is None and time.time() < deadline:
-            geometry = lumano_tmux.window_geometry(display.name)
+            geometry = tmux.window_geometry(display.name)
             time.sleep(0.1)
         check(geometry is not None, "the board window did not open")
 
@@ -73,7 +73,7 @@ def test(lumano, data_dir):
         check(s.colour(31, 6) == 12, "player 2's prompt is light red")
         check(white_at_start(s, y) and white_at_start(s, y + 2), "the verdict is white")
 
-        x0, y0, width, height = lumano_tmux.window_geometry(display.name)
+        x0, y0, width, height = tmux.window_geometry(display.name)
         check(width >= 826 and height >= 401, "window too small: %dx%d" % (width, height))
 
         def board_wrong(shot):
@@ -107,11 +107,11 @@ def test(lumano, data_dir):
 
         s.send_keys("Enter")
         s.wait_for("Koju igru zelite?")
-        s.wait_until(lambda: lumano_tmux.window_geometry(display.name) is None,
+        s.wait_until(lambda: tmux.window_geometry(display.name) is None,
                      what="the board window closing")
         check("Igrac" not in s.text(), "the console was cleared")
         choose_exit(s)
 
 
 if __name__ == "__main__":
-    lumano_tmux.main(test)
+    tmux.main(test)

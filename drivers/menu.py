@@ -5,7 +5,7 @@ rather than naming the games, the exit's number or the prompt's row themselves."
 import os
 import re
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # the checkout
 
 QUESTION = "Koju igru zelite?"
 EXIT_TITLE = "Izlaz"

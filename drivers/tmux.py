@@ -8,9 +8,9 @@ import subprocess
 import tempfile
 import time
 
-import console_colours
-import xdesktop
-from xdesktop import Failure, check  # noqa: F401 (the tests take them from here)
+from drivers import xdesktop
+from drivers.colours import console_colour, read_dump
+from drivers.xdesktop import Failure, check  # noqa: F401 (the tests take them from here)
 
 _counter = 0
 
@@ -118,16 +118,16 @@ class Session:
         return int(x) + 1, int(y) + 1
 
     def cells(self):
-        """Every cell as tmux captured it (console_colours.Cell), rows of lists."""
-        return console_colours.read_dump(self.tmux("capture-pane", "-p", "-e", "-t", "game"),
-                                         self.cols, self.rows)
+        """Every cell as tmux captured it (drivers.colours.Cell), rows of lists."""
+        return read_dump(self.tmux("capture-pane", "-p", "-e", "-t", "game"),
+                         self.cols, self.rows)
 
     def colours(self):
         """The console colour of every cell, rows of lists; None where the terminal's own."""
         def console(cell):
             if not isinstance(cell.fg, int) or cell.fg >= 16:
                 return None
-            colour = console_colours.console_colour(cell.fg)
+            colour = console_colour(cell.fg)
             return colour + 8 if cell.bold and colour < 8 else colour
         return [[console(cell) for cell in row] for row in self.cells()]
 

@@ -4,10 +4,10 @@ with the battles that may follow any of them."""
 import re
 import time
 
-import xdesktop
+from drivers import xdesktop
 
-from lumano_menu import LIST, MENU
-from lumano_tmux import Failure, check, cpu_seconds, wakeups
+from drivers.menu import LIST, MENU
+from drivers.tmux import Failure, check, cpu_seconds, wakeups
 
 
 def field(text, width):

@@ -13,9 +13,9 @@ import subprocess
 import tempfile
 import time
 
-import lumano_tmux as lt
-import xdesktop
-from lumano_tmux import check
+from drivers import tmux as lt
+from drivers import xdesktop
+from drivers.tmux import check
 
 
 def quiet(display, *args):
@@ -612,7 +612,7 @@ class FootSession(lt.Session):
 
 class Typed:
     """lumano Recorded in a terminal, driven by keys typed into the terminal itself
-    (`type_keys(text)`, Enter as "\\r"), read as game_rounds reads a tmux session."""
+    (`type_keys(text)`, Enter as "\\r"), read as drivers.rounds reads a tmux session."""
 
     def __init__(self, rec, type_keys):
         self.rec, self.type_keys = rec, type_keys

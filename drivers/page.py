@@ -16,6 +16,10 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+from drivers.menu import MENU, QUESTION
+
+FACE = "\u263a"  # the launcher's face
+
 # The console's colours as the terminal's palette numbers: its blue is the console's 1, its red 4.
 TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 CONSOLE_COLOUR = {t: c for c, t in enumerate(TERMINAL_COLOUR)}
@@ -247,3 +251,96 @@ class Page:
         width, height, packed = data
         raw = base64.b64decode(packed)
         return width, height, [raw[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def check(condition, message):
+    """A test's assertion: fails with `message` unless `condition`."""
+    if not condition:
+        raise AssertionError(message)
+
+
+def field(text, width):
+    """`text` right-aligned in `width` columns, as a prompt shows a number."""
+    return " " * (width - len(text)) + text
+
+
+def expect_menu(p):
+    """The launcher's menu on the page, its text and colours as the game list makes them."""
+    p.wait_text(QUESTION)
+    wait_for("the cursor at column %d of row %d" % MENU.prompt,
+             lambda: p.cursor() == MENU.prompt)
+    rows = p.rows()
+    for row, text, column, colour in MENU.spans():
+        line = rows[row - 1].ljust(80)
+        check(line[:column - 1].strip() == "" and line[column - 1:column - 1 + len(text)] == text,
+              f"menu row {row}: {line!r}")
+        colours = p.colours(row)
+        for x in range(column, column + len(text)):
+            if line[x - 1] != " ":
+                check(colours[x - 1] == colour, f"menu row {row} column {x}: colour "
+                      f"{colours[x - 1]}, not {colour}")
+    check(rows[5] == " " * 49 + FACE, f"the face alone in column 50: {rows[5]!r}")
+    check(1 <= p.colours(6)[49] <= 15, "the face has a colour 1-15")
+
+
+class Browser:
+    """A fresh server (with `server` options) and browser on the page, the menu drawn."""
+
+    def __init__(self, site, server=None, **options):
+        self.site, self.options, self.server_options = site, options, server or {}
+
+    def __enter__(self):
+        self.server = Server(self.site, **self.server_options)
+        self.driver = chromium(**self.options)
+        self.driver.get(self.server.url)
+        p = Page(self.driver)
+        expect_menu(p)
+        return p
+
+    def __exit__(self, *exc):
+        quit_browser(self.driver)
+        self.server.close()
+
+
+def rect(driver, selector):
+    """The element's box in CSS pixels of the viewport."""
+    return driver.execute_script(
+        "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+        "return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,"
+        " width: r.width, height: r.height};", selector)
+
+
+def tap(driver, selector):
+    """A finger's tap on the middle of the element, through the browser's touch input."""
+    driver.execute_script(
+        "document.querySelector(arguments[0]).scrollIntoView({block: 'nearest'});", selector)
+    r = rect(driver, selector)
+    point = {"x": r["left"] + r["width"] / 2, "y": r["top"] + r["height"] / 2}
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                           {"type": "touchStart", "touchPoints": [point]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def key(driver, name):
+    """A tap on the phone's on-screen key `name` ("enter", "up", "x", ...)."""
+    tap(driver, f'#keys [data-key="{name}"]')
+
+
+def swipe(driver, dx, dy):
+    """A finger drawn across the middle of the terminal."""
+    r = rect(driver, "#terminal")
+    x, y = r["left"] + r["width"] / 2, r["top"] + r["height"] / 2
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                           {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    for step in range(1, 5):
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchMove",
+            "touchPoints": [{"x": x + dx * step / 4, "y": y + dy * step / 4}]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+class Phone(Browser):
+    """A fresh server and a phone-sized browser with touch on the page, the menu drawn."""
+
+    def __init__(self, site, size, pixel_ratio=3, **server):
+        super().__init__(site, server, phone=size, pixel_ratio=pixel_ratio)
