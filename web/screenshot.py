@@ -13,6 +13,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, ROOT)  # the checkout, for drivers/
 from drivers import page as web  # noqa: E402
+from drivers.menu import MENU  # noqa: E402
 
 
 def main():
@@ -26,7 +27,7 @@ def main():
         driver.get(server.url)
         p = web.Page(driver)
         p.wait_text("Koju igru zelite?")
-        p.line("2")
+        p.line(MENU.choice("Krizic kruzic"))
         p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
         p.type("k")
         p.wait_text("Zelite li biti X ili O?")
@@ -43,7 +44,7 @@ def main():
         server.close()
 
     with web.Phone(site, (390, 844), pixel_ratio=2) as p:
-        for name in ("2", "enter"):
+        for name in (MENU.choice("Krizic kruzic"), "enter"):
             web.key(p.driver, name)
         p.wait_text("KRIZIC KRUZIC - PRAVILA IGRE")
         web.key(p.driver, "c")
