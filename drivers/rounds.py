@@ -87,6 +87,27 @@ def leave_hangman(s):
     s.wait_for("Koju igru zelite?")
 
 
+def match_and_round(s, count):
+    """A tic-tac-toe match to its verdict, counted; a Vjesalo round to its fifth miss, counted;
+    then back to the launcher. count(what) is called after each picture."""
+    start_match(s)
+    p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
+    for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
+                                                   (p2, "5"), (p1, "3")]):
+        wait_row(s, y, player)
+        s.send_line(cell)
+    wait_row(s, 16, field(" Igrac 2 je luzerrrrr!!!", 49))
+    count("the match")
+    s.send_keys("Enter")
+    s.wait_for("Koju igru zelite?")
+    start_round(s)
+    for n, key in enumerate("01234", 1):
+        guess(s, key, n)
+    count("the round")
+    guess(s, "5", 6)
+    leave_hangman(s)
+
+
 def choose_exit(s):
     """The launcher's exit choice, the number after the last game: the farewell is on the
     screen."""

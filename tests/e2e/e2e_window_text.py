@@ -54,22 +54,7 @@ def x11_small_screen(lumano, data_dir):
                   and ours[1] + ours[3] <= 600, "%s: the window %s is not all on the screen"
                   % (what, ours))
 
-        gr.start_match(s)
-        p1, p2 = gr.field(" Prvi igrac: ", 42), gr.field(" Drugi igrac: ", 43)
-        for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
-                                                       (p2, "5"), (p1, "3")]):
-            gr.wait_row(s, y, player)
-            s.send_line(cell)
-        gr.wait_row(s, 16, gr.field(" Igrac 2 je luzerrrrr!!!", 49))
-        count("the match")
-        s.send_keys("Enter")
-        s.wait_for("Koju igru zelite?")
-        gr.start_round(s)
-        for n, key in enumerate("01234", 1):
-            gr.guess(s, key, n)
-        count("the round")
-        gr.guess(s, "5", 6)
-        gr.leave_hangman(s)
+        gr.match_and_round(s, count)
         gr.choose_exit(s)
 
 

@@ -39,27 +39,6 @@ def count_covered(what, shot, grid, lines):
           "was:\n%s" % (what, n, grid, "\n".join(line.rstrip() for line in lines)))
 
 
-def play(s, count):
-    """A tic-tac-toe match to its verdict, counted; a Vjesalo round to its fifth miss, counted;
-    then back to the launcher. `s` reads and types as drivers.rounds wants."""
-    gr.start_match(s)
-    p1, p2 = gr.field(" Prvi igrac: ", 42), gr.field(" Drugi igrac: ", 43)
-    for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
-                                                   (p2, "5"), (p1, "3")]):
-        gr.wait_row(s, y, player)
-        s.send_line(cell)
-    gr.wait_row(s, 16, gr.field(" Igrac 2 je luzerrrrr!!!", 49))
-    count("the match")
-    s.send_keys("Enter")
-    s.wait_for("Koju igru zelite?")
-    gr.start_round(s)
-    for n, key in enumerate("01234", 1):
-        gr.guess(s, key, n)
-    count("the round")
-    gr.guess(s, "5", 6)
-    gr.leave_hangman(s)
-
-
 # -- sway: the window placed off the text ----------------------------------------------------------
 
 def on_sway(lumano, data_dir, width, height):
@@ -96,7 +75,7 @@ def on_sway(lumano, data_dir, width, height):
                       and rect["y"] + rect["height"] <= height,
                       "%s: the window (%s, title %s) is not all on the screen" % (what, rect,
                                                                                  deco))
-            play(s, count)
+            gr.match_and_round(s, count)
             gr.choose_exit(s)
 
 
@@ -141,7 +120,7 @@ def inside_foot(lumano, data_dir, screen, env, what):
             save(shot, step.replace(" ", "-").replace(",", ""))
             box = wd.background_box(shot)
             count_covered(step, shot, (box[0], box[1], pw // cols, ph // rows), rec.lines())
-        play(s, count)
+        gr.match_and_round(s, count)
         gr.choose_exit(s)
     finally:
         wd.stop(foot)
