@@ -21,21 +21,6 @@ from drivers import tmux as lt  # noqa: E402
 from drivers import window_desk as wd  # noqa: E402
 
 
-def lit(screen, window, taken=None):
-    """How many of the window's pixels are not black (the gallows' strokes); `taken` gets the
-    moment just before the screen was read."""
-    where = wd.client(screen.name, window)
-    if not where:
-        return 0
-    x, y, w, h = where
-    if taken is not None:
-        taken.append(time.monotonic())
-    shot = screen.screenshot()
-    rows = (shot.data[((y + j) * shot.width + x) * 3:((y + j) * shot.width + x + w) * 3]
-            for j in range(h))
-    return sum(1 for row in rows for i in range(0, len(row), 3) if row[i:i + 3] != b"\0\0\0")
-
-
 def main():
     lumano, data_dir = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 4
@@ -57,8 +42,8 @@ def main():
                     # The moment before the first screenshot that shows the gallows: the picture
                     # came before it (and after the one before).
                     taken = []
-                    wd.wait("the gallows in the window", lambda: lit(screen, window, taken) > 300,
-                            timeout=120)
+                    wd.wait("the gallows in the window",
+                            lambda: wd.lit(screen, window, taken) > 300, timeout=120)
                     drawn = taken[-1] - start
                     s.wait_for("Unesite slovo:")
                     print("%5d  %9.2f  %11.2f  %d" % (n, shown, drawn, link.to_display() - before))

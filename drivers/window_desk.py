@@ -64,6 +64,21 @@ def client(display, window):
             int(values["Width"]), int(values["Height"]))
 
 
+def lit(screen, window, taken=None):
+    """How many of the window's pixels are not black (the gallows' strokes); `taken` gets the
+    moment just before the screen was read."""
+    where = client(screen.name, window)
+    if not where:
+        return 0
+    x, y, w, h = where
+    if taken is not None:
+        taken.append(time.monotonic())
+    shot = screen.screenshot()
+    rows = (shot.data[((y + j) * shot.width + x) * 3:((y + j) * shot.width + x + w) * 3]
+            for j in range(h))
+    return sum(1 for row in rows for i in range(0, len(row), 3) if row[i:i + 3] != b"\0\0\0")
+
+
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 

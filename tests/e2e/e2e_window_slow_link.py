@@ -28,18 +28,6 @@ def answer_time(s, key, count):
     return time.monotonic() - start
 
 
-def lit(screen, window):
-    """How many of the window's pixels are not black."""
-    where = wd.client(screen.name, window)
-    if not where:
-        return 0
-    x, y, w, h = where
-    shot = screen.screenshot()
-    rows = (shot.data[((y + j) * shot.width + x) * 3:((y + j) * shot.width + x + w) * 3]
-            for j in range(h))
-    return sum(1 for row in rows for i in range(0, len(row), 3) if row[i:i + 3] != b"\0\0\0")
-
-
 def test(lumano, data_dir):
     with lt.Display(server_args=["-extension", "MIT-SHM"]) as screen, \
             wd.hung_display() as (name, server):
@@ -55,13 +43,13 @@ def test(lumano, data_dir):
                 # Keys typed while the window comes up over the link.
                 times = [answer_time(s, key, n) for n, key in enumerate("01", 1)]
                 window = gr.wait_shown(screen, timeout=60)
-                wd.wait("the picture in the window", lambda: lit(screen, window) > 500,
+                wd.wait("the picture in the window", lambda: wd.lit(screen, window) > 500,
                         timeout=30)
-                first = lit(screen, window)
+                first = wd.lit(screen, window)
                 print("lit", first)
                 times += [answer_time(s, key, n) for n, key in enumerate("234", 3)]
                 # The misses drawn (the round's last closes the window).
-                wd.wait("the misses in the window", lambda: lit(screen, window) > first + 50,
+                wd.wait("the misses in the window", lambda: wd.lit(screen, window) > first + 50,
                         timeout=30)
                 spent = link.to_display() - before
                 times.append(answer_time(s, "5", 6))
