@@ -1,10 +1,10 @@
 """The picture over none of the game's text on Wayland, counted in screenshots (foot gets a
 background of its own, and a text cell with none of it left is covered), and no key lost on
 weston. Each compositor is nested in Xvfb; foot runs the game:
-- sway at 1024 x 600 and at 800 x 600, foot tiled over the screen running tmux (which draws no
-  pictures): after a tic-tac-toe match's picture and after a Vjesalo round's, the window covers
+- sway at 1024 x 600, 800 x 600 and 1366 x 768, foot tiled over the screen running tmux (which
+  draws no pictures): after a tic-tac-toe match's picture and after a Vjesalo round's, the window covers
   no text cell, lies on the screen, and the focus is back on foot.
-- weston at 1920 x 1080 and mutter (GNOME's compositor) at 1920 x 1080, foot of 80 x 25 running
+- weston and mutter (GNOME's compositor) at 1920 x 1080 and 1366 x 768, foot of 80 x 25 running
   the game itself, keys typed into foot: nothing there tells where foot is, so the picture goes
   inside foot, and after each picture no text cell is covered.
 - weston, foot running tmux, so the window opens (and weston gives it the keyboard): an `n`
@@ -126,14 +126,14 @@ def inside_foot(lumano, data_dir, screen, env, what):
         wd.stop(foot)
 
 
-def on_weston(lumano, data_dir):
-    with lt.Display(1920, 1080, wm=False) as screen, wd.Weston("x11", screen, 1920,
-                                                                1080) as weston:
+def on_weston(lumano, data_dir, width=1920, height=1080):
+    with lt.Display(width, height, wm=False) as screen, wd.Weston("x11", screen, width,
+                                                                  height) as weston:
         inside_foot(lumano, data_dir, screen, weston.env(), "weston")
 
 
-def on_mutter(lumano, data_dir):
-    with lt.Display(1920, 1080, wm=False) as screen, wd.Mutter(screen) as mutter:
+def on_mutter(lumano, data_dir, width=1920, height=1080):
+    with lt.Display(width, height, wm=False) as screen, wd.Mutter(screen) as mutter:
         inside_foot(lumano, data_dir, screen, mutter.env(), "mutter")
 
 
@@ -204,6 +204,9 @@ def weston_keys(lumano, data_dir):
 PARTS = {
     "sway_1024x600": lambda lumano, data: on_sway(lumano, data, 1024, 600),
     "sway_800x600": lambda lumano, data: on_sway(lumano, data, 800, 600),
+    "sway_1366x768": lambda lumano, data: on_sway(lumano, data, 1366, 768),
+    "weston_1366x768": lambda lumano, data: on_weston(lumano, data, 1366, 768),
+    "mutter_1366x768": lambda lumano, data: on_mutter(lumano, data, 1366, 768),
     "weston": on_weston,
     "mutter": on_mutter,
     "weston_keys": weston_keys,
