@@ -1,12 +1,13 @@
 #!/bin/sh
-# Makes the refined Sokoban levels (21 to 25) again from the options the README's level table
-# gives and compares them with the shipped files, with the time each took. By hand: minutes each.
-#   bench/sokoban_remake.sh [BUILD_DIR] [LEVEL...]
+# Makes the generated Sokoban levels again from the options the README's level table gives and
+# compares them with the shipped files, with the time each took. By hand: minutes each for the
+# refined ones.
+#   bench/sokoban_remake.sh [BUILD_DIR] [LEVEL...]   # every level the table gives options for
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 [ $# -gt 0 ] && shift
-levels=${*:-"21 22 23 24 25"}
+levels=${*:-$(sed -n 's/^| \([0-9]*\) | .*| `--[^`]*` |$/\1/p' "$root/README.md")}
 status=0
 for n in $levels; do
   options=$(sed -n "s/^| $n | .*| \`\(--[^\`]*\)\` |\$/\1/p" "$root/README.md")

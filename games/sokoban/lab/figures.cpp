@@ -232,8 +232,16 @@ LevelFigures MeasureLevel(const Board& board, const LevelLimits& limits) {
   std::vector<Cell> boxes = lv.boxes;
   Cell at = lv.player;
   int run = 0;
+  // Which box stands on each cell, by its place in the start's list, and which have moved.
+  std::vector<int> owner(lv.box_ok.size(), -1);
+  for (std::size_t b = 0; b < lv.boxes.size(); ++b) owner[lv.boxes[b]] = static_cast<int>(b);
+  std::vector<char> moved(lv.boxes.size(), 0);
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto [from, d] = path[i];
+    const int id = owner[from];
+    owner[from] = -1, owner[from + lv.step[d]] = id;
+    f.boxes_moved += !moved[static_cast<std::size_t>(id)];
+    moved[static_cast<std::size_t>(id)] = 1;
     before.push_back(boxes);
     standing.push_back(at);
     const bool same_box = i > 0 && from == path[i - 1].from + lv.step[path[i - 1].dir];

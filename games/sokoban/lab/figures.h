@@ -24,6 +24,7 @@ struct LevelFigures {
   std::string moves;
   int switches = 0;     // pushes of another box than the push before
   int longest_run = 0;  // the most pushes of one box in one direction one after another
+  int boxes_moved = 0;  // boxes it pushes at least once: the others only stand in the way
   // Distinct pushes (a box's square and a direction) that lead from a position of that solution
   // into one with no solution that the plain cuts do not see: not a box on a square from which
   // no goal can be reached, not a box frozen in a 2 x 2 block.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,25 +105,35 @@ struct Room {
   int x0, y0, x1, y1;
 };
 
-// Rooms of one or two overlapping rectangles, each joined to the one before by a corridor that
-// bends once, then a few pillars where they keep the floor in one piece.
-Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
-  Map map(o.width, o.height);
-  const int max_w = std::min(o.width - 2, 10), max_h = std::min(o.height - 2, 7);
+// A rectangle of the map that rooms are carved in, walls included.
+struct Region {
+  int x0, y0, x1, y1;
+};
+
+// One room of a rectangle and, half the time, a wing that makes it irregular, inside `in`.
+Room CarveRoom(Map& map, const Region& in, Random& random, int max_w, int max_h) {
+  const int span_w = in.x1 - in.x0 - 1, span_h = in.y1 - in.y0 - 1;
+  max_w = std::min(max_w, span_w), max_h = std::min(max_h, span_h);
+  const int rw = random.Between(std::min(3, max_w), max_w);
+  const int rh = random.Between(std::min(3, max_h), max_h);
+  const int x = random.Between(in.x0 + 1, in.x1 - rw), y = random.Between(in.y0 + 1, in.y1 - rh);
+  const Room room{x, y, x + rw - 1, y + rh - 1};
+  map.Carve(room.x0, room.y0, room.x1, room.y1);
+  if (random.Below(2) == 1) {
+    const int ww = random.Between(2, std::max(2, rw - 1)),
+              wh = random.Between(2, std::max(2, rh - 1));
+    const int wx = std::max(in.x0 + 1, random.Between(x - ww + 1, x + rw - 1)),
+              wy = std::max(in.y0 + 1, random.Between(y - wh + 1, y + rh - 1));
+    map.Carve(wx, wy, std::min(in.x1 - 1, wx + ww - 1), std::min(in.y1 - 1, wy + wh - 1));
+  }
+  return room;
+}
+
+// Rooms in `in`, each joined to the one before by a corridor that bends once.
+void CarveRooms(Map& map, const Region& in, int count, Random& random, std::vector<Room>& rooms) {
   int last_x = 0, last_y = 0;
-  for (int r = 0; r < o.rooms; ++r) {
-    const int rw = random.Between(std::min(3, max_w), max_w);
-    const int rh = random.Between(std::min(3, max_h), max_h);
-    const int x = random.Between(1, o.width - 1 - rw), y = random.Between(1, o.height - 1 - rh);
-    Room room{x, y, x + rw - 1, y + rh - 1};
-    map.Carve(room.x0, room.y0, room.x1, room.y1);
-    if (random.Below(2) == 1) {  // a wing that makes the room irregular
-      const int ww = random.Between(2, std::max(2, rw - 1)),
-                wh = random.Between(2, std::max(2, rh - 1));
-      const int wx = random.Between(x - ww + 1, x + rw - 1),
-                wy = random.Between(y - wh + 1, y + rh - 1);
-      map.Carve(wx, wy, wx + ww - 1, wy + wh - 1);
-    }
+  for (int r = 0; r < count; ++r) {
+    const Room room = CarveRoom(map, in, random, 10, 7);
     rooms.push_back(room);
     const int cx = random.Between(room.x0, room.x1), cy = random.Between(room.y0, room.y1);
     if (r > 0) {
@@ -136,6 +147,22 @@ Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
     }
     last_x = cx, last_y = cy;
   }
+}
+
+// The floor of a try and where its goals go: `goal_rooms` lists the rectangles of the goals,
+// `shares` how many goals each gets (the rest go anywhere); a box pulled off a goal of room i is
+// led away from `home[i]`.
+struct Plan {
+  std::vector<Room> goal_rooms;
+  std::vector<int> shares;
+  bool lead = false;  // boxes are led away from their goal's room while they are pulled
+};
+
+// Rooms of one or two overlapping rectangles joined by corridors, then a few pillars where they
+// keep the floor in one piece; half the time the goals gather in one room.
+void RoomsLayout(const Options& o, Random& random, Map& map, Plan& plan) {
+  std::vector<Room> rooms;
+  CarveRooms(map, {0, 0, o.width - 1, o.height - 1}, o.rooms, random, rooms);
   std::vector<int> floor = map.FloorCells();
   const std::vector<char> none(map.cells.size(), 0);
   const int pillars = random.Between(0, static_cast<int>(floor.size()) / 10);
@@ -146,15 +173,139 @@ Map Layout(const Options& o, Random& random, std::vector<Room>& rooms) {
     const int start = cell == floor.front() ? floor[1] : floor.front();
     if (map.Reach(start, none).size() + 1 != floor.size()) map.At(cell) = kFloor;
   }
-  return map;
+  if (random.Below(2) == 0) {
+    plan.goal_rooms.push_back(rooms[static_cast<std::size_t>(random.Below(o.rooms))]);
+    plan.shares.push_back(o.boxes);
+  }
 }
 
-// The level's file lines: walls round the floor, void outside them, a blank first row and two
-// blank columns on the left; rows and columns of void alone are dropped. None (no rows) when
-// walls would fill much more than the floor's border.
-std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
-                                const std::vector<char>& goal, int player) {
-  const int w = map.w, h = map.h;
+// The rooms along three sides and, on the fourth, a store three or four rows deep, twice as large
+// as the goals it holds, behind one door; a corridor leads from the door to the rooms.
+bool StoreLayout(const Options& o, Random& random, Map& map, Plan& plan) {
+  const int side = random.Below(4);  // the store's side: top, bottom, left, right
+  const bool across = side < 2;      // the store runs across the map
+  const int depth = random.Between(3, 4);
+  const int length = (o.boxes * 2 + depth - 1) / depth;
+  const int along = across ? o.width - 2 : o.height - 2;
+  if (length < 2 || length > along || depth + 5 > (across ? o.height : o.width)) return false;
+  Region in{0, 0, o.width - 1, o.height - 1};
+  if (side == 0) in.y0 = depth + 1;
+  if (side == 1) in.y1 = o.height - 2 - depth;
+  if (side == 2) in.x0 = depth + 1;
+  if (side == 3) in.x1 = o.width - 2 - depth;
+  std::vector<Room> rooms;
+  CarveRooms(map, in, o.rooms, random, rooms);
+  const int offset = random.Between(1, along - length + 1);
+  Room store{};
+  if (across) {
+    store.x0 = offset, store.x1 = offset + length - 1;
+    store.y0 = side == 0 ? 1 : o.height - 1 - depth, store.y1 = store.y0 + depth - 1;
+  } else {
+    store.y0 = offset, store.y1 = offset + length - 1;
+    store.x0 = side == 2 ? 1 : o.width - 1 - depth, store.x1 = store.x0 + depth - 1;
+  }
+  map.Carve(store.x0, store.y0, store.x1, store.y1);
+  // The door, on the store's inner side, and a corridor on from it until it meets the rooms.
+  const int at = random.Between(0, length - 1);
+  int x = across ? store.x0 + at : side == 2 ? store.x1 + 1 : store.x0 - 1;
+  int y = across ? (side == 0 ? store.y1 + 1 : store.y0 - 1) : store.y0 + at;
+  const int dx = side == 2 ? 1 : side == 3 ? -1 : 0, dy = side == 0 ? 1 : side == 1 ? -1 : 0;
+  for (bool first = true; x > 0 && y > 0 && x < o.width - 1 && y < o.height - 1;
+       x += dx, y += dy, first = false) {
+    if (!first && map.Floor(y * o.width + x)) break;
+    map.At(y * o.width + x) = kFloor;
+  }
+  if (x <= 0 || y <= 0 || x >= o.width - 1 || y >= o.height - 1) return false;
+  plan.goal_rooms.push_back(store);
+  plan.shares.push_back(o.boxes);
+  plan.lead = true;
+  return true;
+}
+
+// Two rooms side by side, the wall between them one or two squares thick, and a door through it
+// where both rooms reach; each room holds half the goals.
+bool TradeLayout(const Options& o, Random& random, Map& map, Plan& plan) {
+  const bool across = random.Below(2) == 0;  // the rooms side by side from left to right
+  const int size = across ? o.width : o.height;
+  const int thick = random.Between(1, 2);
+  if (size < 2 * 4 + thick + 2) return false;
+  const int split = random.Between(4, size - 5 - thick);  // the first wall square between them
+  Region first{0, 0, o.width - 1, o.height - 1}, second = first;
+  if (across)
+    first.x1 = split, second.x0 = split + thick - 1;
+  else
+    first.y1 = split, second.y0 = split + thick - 1;
+  const int max_w = across ? 10 : o.width - 2, max_h = across ? o.height - 2 : 7;
+  // Each room reaches the wall between them, so that the door is short.
+  Room a = CarveRoom(map, first, random, max_w, max_h);
+  Room b = CarveRoom(map, second, random, max_w, max_h);
+  if (across)
+    map.Carve(a.x1, a.y0, split - 1, a.y1), map.Carve(split + thick, b.y0, b.x0, b.y1),
+        a.x1 = split - 1, b.x0 = split + thick;
+  else
+    map.Carve(a.x0, a.y1, a.x1, split - 1), map.Carve(b.x0, split + thick, b.x1, b.y0),
+        a.y1 = split - 1, b.y0 = split + thick;
+  const int low = across ? std::max(a.y0, b.y0) : std::max(a.x0, b.x0);
+  const int high = across ? std::min(a.y1, b.y1) : std::min(a.x1, b.x1);
+  if (low > high) return false;
+  const int door = random.Between(low, high);
+  if (across)
+    map.Carve(split, door, split + thick - 1, door);
+  else
+    map.Carve(door, split, door, split + thick - 1);
+  plan.goal_rooms = {a, b};
+  plan.shares = {o.boxes / 2, o.boxes - o.boxes / 2};
+  plan.lead = true;
+  return true;
+}
+
+// One room round a block of wall, two to four squares each way, that stands free or joins the
+// room's wall on one side; the goals on one side of the block.
+bool HallLayout(const Options& o, Random& random, Map& map, Plan& plan) {
+  const int bw = random.Between(2, 4), bh = random.Between(1, 3);
+  if (o.width < bw + 6 || o.height < bh + 6) return false;
+  Region in{0, 0, o.width - 1, o.height - 1};
+  const Room room = CarveRoom(map, in, random, o.width - 2, o.height - 2);
+  if (room.x1 - room.x0 + 1 < bw + 4 || room.y1 - room.y0 + 1 < bh + 4) return false;
+  const int bx = random.Between(room.x0 + 2, room.x1 - 1 - bw),
+            by = random.Between(room.y0 + 2, room.y1 - 1 - bh);
+  for (int y = by; y < by + bh; ++y)
+    for (int x = bx; x < bx + bw; ++x) map.At(y * o.width + x) = kSolid;
+  // Joined to the wall above or below half the time: a room round a tongue of wall.
+  if (random.Below(2) == 0) {
+    const bool up = random.Below(2) == 0;
+    for (int y = up ? room.y0 - 1 : by + bh; up ? y < by : y <= room.y1 + 1; ++y)
+      for (int x = bx; x < bx + bw; ++x) map.At(y * o.width + x) = kSolid;
+  }
+  const int goal_side = random.Below(2);
+  Room goals = room;
+  if (goal_side == 0)
+    goals.x1 = bx - 1;
+  else
+    goals.x0 = bx + bw;
+  plan.goal_rooms.push_back(goals);
+  plan.shares.push_back(o.boxes);
+  plan.lead = true;
+  return true;
+}
+
+// The rows of a map as a level, from open squares alone: "." floor, "#" anything else.
+char Open(char tile) {
+  return tile == '.' || tile == '+' || tile == '*' || tile == 'x' || tile == 'o' || tile == 'O';
+}
+
+// Frame, and the walls it had to add inside the outline where no open square is near.
+std::vector<std::string> FrameCounting(const std::vector<std::string>& rows, int& filled) {
+  filled = 0;
+  const int h = static_cast<int>(rows.size()) + 2;
+  int w = 0;
+  for (const std::string& row : rows) w = std::max(w, static_cast<int>(row.size()) + 2);
+  auto open = [&](int x, int y) {
+    if (y < 1 || y > h - 2) return false;
+    const std::string& row = rows[static_cast<std::size_t>(y - 1)];
+    return x >= 1 && x <= static_cast<int>(row.size()) &&
+           Open(row[static_cast<std::size_t>(x - 1)]);
+  };
   std::vector<std::string> grid(static_cast<std::size_t>(h),
                                 std::string(static_cast<std::size_t>(w), ' '));
   auto at = [&](int x, int y) -> char& {
@@ -162,23 +313,15 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int i = y * w + x;
-      const auto n = static_cast<std::size_t>(i);
-      if (map.Floor(i)) {
-        const bool on_goal = goal[n] != 0;
-        at(x, y) = i == player ? (on_goal ? 'O' : 'o')
-                   : box[n]    ? (on_goal ? 'x' : '*')
-                   : on_goal   ? '+'
-                               : '.';
+      if (open(x, y)) {
+        at(x, y) = rows[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
         continue;
       }
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < w && ny < h && map.Floor(ny * w + nx)) at(x, y) = '#';
-        }
+        for (int dx = -1; dx <= 1; ++dx)
+          if (open(x + dx, y + dy)) at(x, y) = '#';
     }
-  // Solid cells that the outside cannot reach without crossing a wall are walls too.
+  // Blanks that the outside cannot reach without crossing a wall are walls too.
   std::vector<char> outside(static_cast<std::size_t>(w * h), 0);
   std::vector<int> todo;
   for (int y = 0; y < h; ++y)
@@ -195,22 +338,24 @@ std::vector<std::string> Render(const Map& map, const std::vector<char>& box,
     if (y > 0) todo.push_back(i - w);
     if (y < h - 1) todo.push_back(i + w);
   }
-  int x0 = w, x1 = -1, y0 = h, y1 = -1, filled = 0, floor = 0;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      floor += map.Floor(y * w + x);
       if (at(x, y) == ' ' && !outside[static_cast<std::size_t>(y * w + x)])
         at(x, y) = '#', ++filled;
       if (at(x, y) != ' ')
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-  // Corridors that close a wide loop would leave a slab of wall inside it: no level.
-  if (filled * 10 > floor) return {};
-  std::vector<std::string> rows{std::string(static_cast<std::size_t>(x1 - x0 + 3), ' ')};
+  if (x1 < 0) return {};
+  const std::string blank(static_cast<std::size_t>(x1 - x0 + 4), ' ');
+  std::vector<std::string> framed{blank};
   for (int y = y0; y <= y1; ++y)
-    rows.push_back("  " + grid[static_cast<std::size_t>(y)].substr(
-                              static_cast<std::size_t>(x0), static_cast<std::size_t>(x1 - x0 + 1)));
-  return rows;
+    framed.push_back("  " +
+                     grid[static_cast<std::size_t>(y)].substr(
+                         static_cast<std::size_t>(x0), static_cast<std::size_t>(x1 - x0 + 1)) +
+                     " ");
+  framed.push_back(blank);
+  return framed;
 }
 
 // Floor a try needs: a cell for each box and its goal, and two to move in.
@@ -222,35 +367,54 @@ int MinimumFloor(int boxes) {
 // pulls played forwards) walks or pushes over.
 struct Stage {
   Map map;
-  std::vector<Room> rooms;
+  Plan plan;
   std::vector<int> floor;
   std::vector<char> box, goal, used;
+  std::vector<int> home;  // per cell with a box: the room of its goal, -1 for none
   int player = 0;
 };
 
-// Goals on the floor, gathered in one room half the time so that boxes travel between rooms; the
+bool InRoom(const Room& room, int cell, int w) {
+  const int x = cell % w, y = cell / w;
+  return x >= room.x0 && x <= room.x1 && y >= room.y0 && y <= room.y1;
+}
+
+// Goals on the floor, as many in each of the plan's rooms as it says and the rest anywhere; the
 // boxes start on them and the player anywhere else.
 void PlaceGoals(const Options& o, Random& random, Stage& s) {
   const std::size_t size = s.map.cells.size();
-  s.box.assign(size, 0), s.goal.assign(size, 0), s.used.assign(size, 0);
-  const Room& store =
-      s.rooms[static_cast<std::size_t>(random.Below(static_cast<int>(s.rooms.size())))];
-  std::vector<int> choice;
-  if (random.Below(2) == 0)
-    for (int cell : s.floor) {
-      const int x = cell % s.map.w, y = cell / s.map.w;
-      if (x >= store.x0 && x <= store.x1 && y >= store.y0 && y <= store.y1) choice.push_back(cell);
-    }
-  if (static_cast<int>(choice.size()) < o.boxes + 2) choice = s.floor;
-  for (int b = 0; b < o.boxes; ++b) {
+  s.box.assign(size, 0), s.goal.assign(size, 0), s.used.assign(size, 0), s.home.assign(size, -1);
+  int placed = 0;
+  auto place = [&](std::vector<int>& choice, int room) {
     const auto pick = static_cast<std::size_t>(random.Below(static_cast<int>(choice.size())));
     const auto cell = static_cast<std::size_t>(choice[pick]);
     s.goal[cell] = s.box[cell] = s.used[cell] = 1;
+    s.home[cell] = room;
     choice.erase(choice.begin() + static_cast<std::ptrdiff_t>(pick));
+    ++placed;
+  };
+  for (std::size_t r = 0; r < s.plan.goal_rooms.size(); ++r) {
+    std::vector<int> choice;
+    for (int cell : s.floor)
+      if (!s.goal[static_cast<std::size_t>(cell)] && InRoom(s.plan.goal_rooms[r], cell, s.map.w))
+        choice.push_back(cell);
+    for (int g = 0; g < s.plan.shares[r] && !choice.empty(); ++g)
+      place(choice, static_cast<int>(r));
   }
-  std::vector<int> free;
+  std::vector<int> choice;
   for (int cell : s.floor)
-    if (!s.box[static_cast<std::size_t>(cell)]) free.push_back(cell);
+    if (!s.goal[static_cast<std::size_t>(cell)]) choice.push_back(cell);
+  while (placed < o.boxes) place(choice, -1);
+  // Where boxes are led out of rooms, the player starts outside them if there is floor there.
+  std::vector<int> free, outside;
+  for (int cell : s.floor) {
+    if (s.box[static_cast<std::size_t>(cell)]) continue;
+    free.push_back(cell);
+    bool in = false;
+    for (const Room& room : s.plan.goal_rooms) in = in || InRoom(room, cell, s.map.w);
+    if (!in) outside.push_back(cell);
+  }
+  if (s.plan.lead && !outside.empty()) free = outside;
   s.player = free[static_cast<std::size_t>(random.Below(static_cast<int>(free.size())))];
 }
 
@@ -258,38 +422,160 @@ void MarkWalk(Stage& s, int from, int to) {
   for (int c : s.map.Path(from, to, s.box)) s.used[static_cast<std::size_t>(c)] = 1;
 }
 
-// Boxes pulled off their goals in straight runs by a player who walks between pulls.
+// Walking distances on the floor from the cells of a room, boxes aside.
+std::vector<int> DistanceFrom(const Map& map, const Room& room) {
+  std::vector<int> distance(map.cells.size(), -1);
+  std::vector<int> queue;
+  for (int cell = 0; cell < map.w * map.h; ++cell)
+    if (map.Floor(cell) && InRoom(room, cell, map.w)) {
+      distance[static_cast<std::size_t>(cell)] = 0;
+      queue.push_back(cell);
+    }
+  for (std::size_t head = 0; head < queue.size(); ++head)
+    for (int step : map.steps) {
+      const int next = queue[head] + step;
+      if (!map.Floor(next) || distance[static_cast<std::size_t>(next)] >= 0) continue;
+      distance[static_cast<std::size_t>(next)] =
+          distance[static_cast<std::size_t>(queue[head])] + 1;
+      queue.push_back(next);
+    }
+  return distance;
+}
+
+// Where one box can be pulled to while the other boxes stand still, from the player's square:
+// a search over the box's square and the side of it the player stands on. `reached[c]` is set for
+// each square the box can be brought to.
+class BoxPulls {
+ public:
+  BoxPulls(const Stage& s, int box) : s_(s), box_(box), came_(s.map.cells.size() * 4, kUnseen) {
+    for (int c : s.map.Reach(s.player, s.box)) Sides(box, c, -2);
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      const int state = queue_[head], b = state / 4, d = state % 4;
+      const int player = b + s.map.steps[d], back = player + s.map.steps[d];
+      std::vector<char> others = s.box;
+      others[static_cast<std::size_t>(box)] = 0, others[static_cast<std::size_t>(b)] = 1;
+      for (int c : s.map.Reach(player, others)) Sides(b, c, state);
+      others[static_cast<std::size_t>(b)] = 0;
+      if (s.map.Floor(back) && !others[static_cast<std::size_t>(back)])
+        Visit(player * 4 + d, state);
+    }
+  }
+  // The squares the box can be brought to, other than its own.
+  std::vector<int> Squares() const {
+    std::vector<int> squares;
+    for (std::size_t c = 0; c < came_.size() / 4; ++c) {
+      bool any = false;
+      for (int d = 0; d < 4; ++d)
+        any = any || came_[c * 4 + static_cast<std::size_t>(d)] != kUnseen;
+      if (any && static_cast<int>(c) != box_) squares.push_back(static_cast<int>(c));
+    }
+    return squares;
+  }
+  // Where the player stands at the end of Way(square).
+  int Player(int square) const {
+    const int state = Way(square).back();
+    return state / 4 + s_.map.steps[state % 4];
+  }
+  // The states from the start to one with the box on `square`, first to last.
+  std::vector<int> Way(int square) const {
+    int state = -1;
+    for (int d = 0; d < 4 && state < 0; ++d)
+      if (came_[static_cast<std::size_t>(square * 4 + d)] != kUnseen) state = square * 4 + d;
+    std::vector<int> way;
+    for (; state >= 0; state = came_[static_cast<std::size_t>(state)]) way.push_back(state);
+    std::reverse(way.begin(), way.end());
+    return way;
+  }
+
+ private:
+  static constexpr int kUnseen = -3;
+  // The player at `c` beside the box at `b` stands on one of its sides.
+  void Sides(int b, int c, int from) {
+    for (int d = 0; d < 4; ++d)
+      if (b + s_.map.steps[d] == c) Visit(b * 4 + d, from);
+  }
+  void Visit(int state, int from) {
+    int& came = came_[static_cast<std::size_t>(state)];
+    if (came != kUnseen) return;
+    came = from < 0 ? -1 : from;
+    queue_.push_back(state);
+  }
+
+  const Stage& s_;
+  int box_;
+  std::vector<int> came_;  // per state: the state before it, -1 for a start
+  std::vector<int> queue_;
+};
+
+// Boxes pulled off their goals by a player who walks between pulls: each time one box, carried
+// by pulls to another square it can reach, `pulls` times for each box. Half the time the box is
+// one that stands on a goal, when one can move (one left there may never need to); where the plan
+// leads them, two moves in three of the rest take a box further from its goal's room when one
+// can. While a box stands on a goal, the moves go on, up to twice as many.
 void PullBoxes(const Options& o, Random& random, Stage& s) {
   const Map& map = s.map;
-  const std::size_t size = map.cells.size();
-  auto is_free = [&](int i) { return map.Floor(i) && !s.box[static_cast<std::size_t>(i)]; };
-  struct Pull {
-    int box, dir;
-  };
-  for (int round = 0; round < o.boxes * o.pulls; ++round) {
-    std::vector<char> in_reach(size, 0);
-    for (int c : map.Reach(s.player, s.box)) in_reach[static_cast<std::size_t>(c)] = 1;
-    std::vector<Pull> pulls;
-    for (int b = 0; b < map.w * map.h; ++b) {
-      if (!s.box[static_cast<std::size_t>(b)]) continue;
-      for (int d = 0; d < 4; ++d) {
-        const int stand = b + map.steps[d], back = stand + map.steps[d];
-        if (map.Floor(stand) && in_reach[static_cast<std::size_t>(stand)] && is_free(back))
-          pulls.push_back({b, d});
+  std::vector<std::vector<int>> away;
+  if (s.plan.lead)
+    for (const Room& room : s.plan.goal_rooms) away.push_back(DistanceFrom(map, room));
+  const int rounds = o.boxes * o.pulls;
+  for (int round = 0; round < 2 * rounds; ++round) {
+    std::vector<int> boxes, on_goals;
+    for (int b = 0; b < map.w * map.h; ++b)
+      if (s.box[static_cast<std::size_t>(b)]) {
+        boxes.push_back(b);
+        if (s.goal[static_cast<std::size_t>(b)]) on_goals.push_back(b);
       }
+    if (round >= rounds && on_goals.empty()) break;
+    const std::vector<int>& pick = !on_goals.empty() && random.Below(2) == 0 ? on_goals : boxes;
+    // The first box of the pick, from a random one on, that can move at all.
+    const int first = random.Below(static_cast<int>(pick.size()));
+    int box = -1;
+    std::vector<int> squares;
+    std::unique_ptr<BoxPulls> pulls;
+    for (std::size_t i = 0; i < pick.size() && squares.empty(); ++i) {
+      box = pick[(static_cast<std::size_t>(first) + i) % pick.size()];
+      pulls = std::make_unique<BoxPulls>(s, box);
+      squares = pulls->Squares();
     }
-    if (pulls.empty()) break;
-    const Pull pull = pulls[static_cast<std::size_t>(random.Below(static_cast<int>(pulls.size())))];
-    const int step = map.steps[pull.dir];
-    int b = pull.box;
+    if (squares.empty()) break;
+    const int home = s.home[static_cast<std::size_t>(box)];
+    if (home >= 0 && !away.empty() && random.Below(3) < 2) {
+      const std::vector<int>& from = away[static_cast<std::size_t>(home)];
+      std::vector<int> further;
+      for (int c : squares)
+        if (from[static_cast<std::size_t>(c)] > from[static_cast<std::size_t>(box)])
+          further.push_back(c);
+      if (!further.empty()) squares = further;
+    }
+    // Of those, the ones that leave the player the most room, or nearly: a player shut in among
+    // boxes would end the pulls.
+    std::vector<std::size_t> room(squares.size());
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+      const int stand = pulls->Player(squares[i]);
+      std::vector<char> after = s.box;
+      after[static_cast<std::size_t>(box)] = 0, after[static_cast<std::size_t>(squares[i])] = 1;
+      room[i] = map.Reach(stand, after).size();
+      most = std::max(most, room[i]);
+    }
+    std::vector<int> roomy;
+    for (std::size_t i = 0; i < squares.size(); ++i)
+      if (room[i] * 4 >= most * 3) roomy.push_back(squares[i]);
+    const int to = roomy[static_cast<std::size_t>(random.Below(static_cast<int>(roomy.size())))];
+    // Played out: the walks to each side of the box and the pulls, the squares marked as used.
     // The walk before the first pull comes after the last push: the solution never makes it.
-    if (round > 0) MarkWalk(s, s.player, b + step);
-    for (int run = random.Between(1, 8); run > 0 && is_free(b + 2 * step); --run) {
-      s.box[static_cast<std::size_t>(b)] = 0;
-      s.box[static_cast<std::size_t>(b + step)] = 1;
-      b += step;
-      s.player = b + step;
-      s.used[static_cast<std::size_t>(b)] = s.used[static_cast<std::size_t>(s.player)] = 1;
+    int b = box;
+    for (int state : pulls->Way(to)) {
+      const int d = state % 4, at = state / 4, stand = at + map.steps[d];
+      if (at != b) {
+        s.box[static_cast<std::size_t>(b)] = 0, s.box[static_cast<std::size_t>(at)] = 1;
+        s.home[static_cast<std::size_t>(at)] = home, s.home[static_cast<std::size_t>(b)] = -1;
+        s.used[static_cast<std::size_t>(at)] = s.used[static_cast<std::size_t>(stand)] = 1;
+        b = at;
+      } else if (round > 0 || b != box) {
+        MarkWalk(s, s.player, stand);
+      }
+      s.player = stand;
     }
   }
 }
@@ -302,15 +588,52 @@ void PickStart(Random& random, Stage& s) {
   s.player = start;
 }
 
-// Floor the solution never uses becomes wall, as much of it as asked: the solution still works
-// and none shorter appears, but open space that only eased the puzzle is gone. Floor cut off
-// from the player goes too.
+// The map's floor with what stands on it, as rows for FindOutline and Frame.
+std::vector<std::string> Picture(const Map& map, const std::vector<char>& box,
+                                 const std::vector<char>& goal, int player) {
+  std::vector<std::string> rows(static_cast<std::size_t>(map.h),
+                                std::string(static_cast<std::size_t>(map.w), '#'));
+  for (int i = 0; i < map.w * map.h; ++i) {
+    if (!map.Floor(i)) continue;
+    const auto n = static_cast<std::size_t>(i);
+    const bool on_goal = goal[n] != 0;
+    rows[static_cast<std::size_t>(i / map.w)][static_cast<std::size_t>(i % map.w)] =
+        i == player ? (on_goal ? 'O' : 'o')
+        : box[n]    ? (on_goal ? 'x' : '*')
+        : on_goal   ? '+'
+                    : '.';
+  }
+  return rows;
+}
+
+// Floor the solution never uses becomes wall, `trim` percent of it, square by square in a random
+// order, each where it adds no stub, pillar or notch to the outline (while there is one): the
+// solution still works and none shorter appears, but open space that only eased the puzzle is
+// gone. Floor cut off from the player goes too.
 void Trim(const Options& o, Random& random, Stage& s) {
   if (o.trim == 0) return;
   const std::size_t size = s.map.cells.size();
+  std::vector<int> unused;
   for (int cell : s.floor)
-    if (!s.used[static_cast<std::size_t>(cell)] && random.Below(100) < o.trim)
+    if (!s.used[static_cast<std::size_t>(cell)]) unused.push_back(cell);
+  std::size_t noise = FindOutline(Picture(s.map, s.box, s.goal, s.player)).Count();
+  for (int left = static_cast<int>(unused.size()) * o.trim / 100; left > 0; --left) {
+    std::vector<int> order = unused;
+    for (std::size_t i = order.size(); i > 1; --i)
+      std::swap(order[i - 1], order[static_cast<std::size_t>(random.Below(static_cast<int>(i)))]);
+    bool trimmed = false;
+    for (int cell : order) {
       s.map.At(cell) = kSolid;
+      const std::size_t now = FindOutline(Picture(s.map, s.box, s.goal, s.player)).Count();
+      if (now <= noise) {
+        noise = now, trimmed = true;
+        unused.erase(std::find(unused.begin(), unused.end(), cell));
+        break;
+      }
+      s.map.At(cell) = kFloor;
+    }
+    if (!trimmed) break;
+  }
   const std::vector<char> none(size, 0);
   std::vector<char> kept(size, 0);
   for (int c : s.map.Reach(s.player, none)) kept[static_cast<std::size_t>(c)] = 1;
@@ -318,19 +641,46 @@ void Trim(const Options& o, Random& random, Stage& s) {
     if (!kept[static_cast<std::size_t>(cell)]) s.map.At(cell) = kSolid;
 }
 
-// One try: a layout, goals, boxes pulled off them, the start, the trim. No rows when the layout
-// has too little floor for the boxes (`too_small` is then set).
+// One try: a layout, goals, boxes pulled off them, the start, the trim, the frame. No rows when
+// the layout has too little floor for the boxes (`too_small` is then set), or walls would fill
+// much more than the floor's border, or the template found no room for its shape.
 std::vector<std::string> MakeLevel(const Options& o, Random& random, bool& too_small) {
-  Stage s{Map(o.width, o.height), {}, {}, {}, {}, {}, 0};
-  s.map = Layout(o, random, s.rooms);
+  Stage s{Map(o.width, o.height), {}, {}, {}, {}, {}, {}, 0};
+  bool shaped = true;
+  switch (o.shape) {
+    case Template::kRooms:
+      RoomsLayout(o, random, s.map, s.plan);
+      break;
+    case Template::kStore:
+      shaped = StoreLayout(o, random, s.map, s.plan);
+      break;
+    case Template::kTrade:
+      shaped = TradeLayout(o, random, s.map, s.plan);
+      break;
+    case Template::kHall:
+      shaped = HallLayout(o, random, s.map, s.plan);
+      break;
+  }
   s.floor = s.map.FloorCells();
   too_small = static_cast<int>(s.floor.size()) < MinimumFloor(o.boxes);
-  if (too_small) return {};
+  if (too_small || !shaped) return {};
+  // Floor in more than one piece (a template's block can cut it) leaves the player a part.
+  const std::vector<char> none(s.map.cells.size(), 0);
+  if (s.map.Reach(s.floor.front(), none).size() != s.floor.size()) return {};
   PlaceGoals(o, random, s);
   PullBoxes(o, random, s);
   PickStart(random, s);
   Trim(o, random, s);
-  return Render(s.map, s.box, s.goal, s.player);
+  // A box that never moved may have been walled off with the floor round it.
+  for (int cell : s.floor)
+    if (s.box[static_cast<std::size_t>(cell)] && !s.map.Floor(cell)) return {};
+  int filled = 0, floor = 0;
+  const std::vector<std::string> rows =
+      FrameCounting(Picture(s.map, s.box, s.goal, s.player), filled);
+  for (int i = 0; i < o.width * o.height; ++i) floor += s.map.Floor(i);
+  // Corridors that close a wide loop would leave a slab of wall inside it: no level.
+  if (filled * 10 > floor) return {};
+  return rows;
 }
 
 bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
@@ -346,11 +696,82 @@ bool WholeNumber(const char* text, std::uint64_t high, std::uint64_t& value) {
 
 }  // namespace
 
+Outline FindOutline(const std::vector<std::string>& rows) {
+  Outline outline;
+  const int h = static_cast<int>(rows.size());
+  auto tile = [&](int r, int c) {
+    if (r < 0 || r >= h) return ' ';
+    const std::string& row = rows[static_cast<std::size_t>(r)];
+    return c >= 0 && c < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c)] : ' ';
+  };
+  auto open_sides = [&](int r, int c) {
+    return Open(tile(r - 1, c)) + Open(tile(r + 1, c)) + Open(tile(r, c - 1)) +
+           Open(tile(r, c + 1));
+  };
+  auto wall_sides = [&](int r, int c) {
+    return (tile(r - 1, c) == '#') + (tile(r + 1, c) == '#') + (tile(r, c - 1) == '#') +
+           (tile(r, c + 1) == '#');
+  };
+  std::vector<std::vector<char>> seen(rows.size());
+  for (int r = 0; r < h; ++r) seen[static_cast<std::size_t>(r)].assign(rows[r].size(), 0);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++c) {
+      const char t = tile(r, c);
+      if (t == '#' && open_sides(r, c) >= 3) outline.stubs.push_back({r, c});
+      if (t == '.' && wall_sides(r, c) >= 3) outline.notches.push_back({r, c});
+      if (t != '#' || seen[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+      // The walls joined to this one, side by side or corner to corner, and whether any of them
+      // meets the void or the file's edge: then they are the outline, else a pillar.
+      std::vector<Outline::Spot> group{{r, c}};
+      seen[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = 1;
+      bool outer = false;
+      for (std::size_t head = 0; head < group.size(); ++head)
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc) {
+            const int nr = group[head].row + dr, nc = group[head].col + dc;
+            const char n = tile(nr, nc);
+            if (n == ' ') outer = true;
+            if (n != '#' || seen[static_cast<std::size_t>(nr)][static_cast<std::size_t>(nc)])
+              continue;
+            seen[static_cast<std::size_t>(nr)][static_cast<std::size_t>(nc)] = 1;
+            group.push_back({nr, nc});
+          }
+      if (!outer) outline.pillars.push_back(group);
+    }
+  return outline;
+}
+
+std::vector<std::string> Frame(const std::vector<std::string>& rows) {
+  int filled = 0;
+  return FrameCounting(rows, filled);
+}
+
+bool NoEasier(const sokoban::LevelFigures& figures, const sokoban::LevelFigures& than) {
+  return figures.status == sokoban::SolveStatus::kSolved && figures.pushes >= than.pushes &&
+         figures.positions >= than.positions;
+}
+
+std::vector<std::string> WithoutPiece(std::vector<std::string> rows, const Outline& outline,
+                                      std::size_t piece) {
+  auto at = [&](const Outline::Spot& s) -> char& {
+    return rows[static_cast<std::size_t>(s.row)][static_cast<std::size_t>(s.col)];
+  };
+  if (piece < outline.stubs.size()) {
+    at(outline.stubs[piece]) = '.';
+  } else if ((piece -= outline.stubs.size()) < outline.notches.size()) {
+    at(outline.notches[piece]) = '#';
+  } else {
+    for (const Outline::Spot& s : outline.pillars[piece - outline.notches.size()]) at(s) = '.';
+  }
+  return Frame(rows);
+}
+
 const std::vector<Bound>& Bounds() {
   static const std::vector<Bound> bounds = {
-      // The level file adds two blank columns and a blank first row to the map.
-      {"--width", &Options::width, 5, sokoban::kMaxLevelCols - 2},
-      {"--height", &Options::height, 5, sokoban::kMaxLevelRows - 1},
+      // The level file adds two blank columns on the left and one on the right, and a blank
+      // first and last row, to the map.
+      {"--width", &Options::width, 5, sokoban::kMaxLevelCols - 3},
+      {"--height", &Options::height, 5, sokoban::kMaxLevelRows - 2},
       {"--rooms", &Options::rooms, 1, 8},
       {"--boxes", &Options::boxes, 1, 12},
       {"--min-pushes", &Options::min_pushes, 0, 999},
@@ -359,6 +780,7 @@ const std::vector<Bound>& Bounds() {
       {"--min-excess", &Options::min_excess, 0, 999},
       {"--min-traps", &Options::min_traps, 0, 999},
       {"--max-floor", &Options::max_floor, 1, 99},
+      {"--min-positions", &Options::min_positions, 0, 20'000'000},
       {"--pulls", &Options::pulls, 1, 30},
       {"--tries", &Options::tries, 1, 200},
       {"--max-nodes", &Options::max_nodes, 1, 20'000'000},
@@ -370,8 +792,16 @@ const std::vector<Bound>& Bounds() {
   return bounds;
 }
 
+const std::vector<std::string>& TemplateNames() {
+  static const std::vector<std::string> names = {"rooms", "store", "trade", "hall"};
+  return names;
+}
+
 std::string Usage() {
-  std::string usage = "usage: lumano-generate";
+  std::string usage = "usage: lumano-generate [--template";
+  for (const std::string& name : TemplateNames())
+    usage += (&name == &TemplateNames().front() ? " " : "|") + name;
+  usage += "]";
   for (const Bound& b : Bounds())
     usage += " [" + std::string(b.name) + " " + std::to_string(b.low) + "-" +
              std::to_string(b.high) + "]";
@@ -407,6 +837,31 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
         return Command::kWrong;
       }
       options.measure = argv[++i];
+      continue;
+    }
+    if (arg == "--template") {
+      std::string names;
+      for (const std::string& name : TemplateNames())
+        names += (names.empty() ? "" : &name == &TemplateNames().back() ? " or " : ", ") + name;
+      if (measure) {
+        error = "--measure takes --max-nodes, --trap-nodes and --seconds, not --template";
+        return Command::kWrong;
+      }
+      if (std::find(given.begin(), given.end(), arg) != given.end()) {
+        error = "--template given twice";
+        return Command::kWrong;
+      }
+      given.push_back(arg);
+      const auto name = i + 1 < argc ? std::find(TemplateNames().begin(), TemplateNames().end(),
+                                                 std::string(argv[i + 1]))
+                                     : TemplateNames().end();
+      if (name == TemplateNames().end()) {
+        error = "--template takes " + names +
+                (i + 1 < argc ? ", not \"" + std::string(argv[i + 1]) + "\"" : std::string());
+        return Command::kWrong;
+      }
+      options.shape = static_cast<Template>(name - TemplateNames().begin());
+      ++i;
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
@@ -474,7 +929,8 @@ bool Counts(const Options& options, const sokoban::LevelFigures& f) {
   return f.status == sokoban::SolveStatus::kSolved && f.pushes >= options.min_pushes &&
          f.longest_run <= options.max_run && f.switches >= options.min_switches &&
          f.Excess() >= options.min_excess && f.traps >= options.min_traps &&
-         f.floor <= options.max_floor * f.boxes;
+         f.floor <= options.max_floor * f.boxes &&
+         f.positions >= static_cast<std::size_t>(options.min_positions) && f.boxes_moved == f.boxes;
 }
 
 }  // namespace
@@ -482,46 +938,61 @@ bool Counts(const Options& options, const sokoban::LevelFigures& f) {
 int Score(const sokoban::LevelFigures& f) {
   int bits = 0;
   for (std::size_t n = f.positions; n > 1; n /= 2) ++bits;
-  return 8 * f.Excess() + 4 * f.traps + bits;
+  return 8 * f.Excess() + 4 * f.traps + 4 * bits;
 }
 
 namespace {
 
-// One random edit of a level's rows: a wall inside the walls made floor, a floor square made wall,
-// or a box moved one square onto floor. The result may be no level or not solvable; the caller
-// measures it.
+// A tile as what stands on a square (nothing, a box or the player) and whether it is a goal.
+char Tile(char what, bool goal) {
+  if (what == 'o') return goal ? 'O' : 'o';
+  if (what == '*') return goal ? 'x' : '*';
+  return goal ? '+' : '.';
+}
+char What(char tile) {
+  return tile == 'o' || tile == 'O' ? 'o' : tile == '*' || tile == 'x' ? '*' : '.';
+}
+bool Goal(char tile) {
+  return tile == '+' || tile == 'x' || tile == 'O';
+}
+
+// One random edit of a level's rows: a wall beside an open square made floor, a floor square
+// made wall, a box or a goal moved one square onto an open square, or the player moved to
+// another square; then framed again. The result may be no level or not solvable; the caller
+// checks and measures it.
 std::vector<std::string> Edit(std::vector<std::string> rows, Random& random) {
   const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows.back().size());
   auto at = [&](int y, int x) -> char& {
     return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
   };
-  // Inside the walls: the cell and its eight neighbours are all walls or floor, none void.
-  auto inside = [&](int y, int x) {
-    if (y < 2 || x < 3 || y > h - 2 || x > w - 2) return false;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (at(y + dy, x + dx) == ' ') return false;
-    return true;
-  };
-  const int kind = random.Below(4);
+  const int dy[4] = {-1, 1, 0, 0}, dx[4] = {0, 0, -1, 1};
+  const int kind = random.Below(8);
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const int y = random.Between(1, h - 1), x = random.Between(2, w - 1);
+    const int y = random.Between(1, h - 2), x = random.Between(1, w - 2);
     char& cell = at(y, x);
-    if (kind == 0 && cell == '#' && inside(y, x)) {
+    const int d = random.Below(4);
+    char& next = at(y + dy[d], x + dx[d]);
+    if (kind < 2 && cell == '#' && Open(next)) {
       cell = '.';
-      return rows;
+      return Frame(rows);
     }
-    if (kind == 1 && cell == '.') {
+    if (kind >= 2 && kind < 4 && cell == '.') {
       cell = '#';
+      return Frame(rows);
+    }
+    if (kind >= 4 && kind < 6 && What(cell) == '*' && Open(next) && What(next) == '.') {
+      next = Tile('*', Goal(next)), cell = Tile('.', Goal(cell));
       return rows;
     }
-    if (kind >= 2 && cell == '*') {
-      const int d = random.Below(4);
-      const int ny = y + (d == 0 ? -1 : d == 1 ? 1 : 0), nx = x + (d == 2 ? -1 : d == 3 ? 1 : 0);
-      char& to = at(ny, nx);
-      if (to != '.' && to != '+') continue;
-      cell = '.';
-      to = to == '+' ? 'x' : '*';
+    if (kind == 6 && Goal(cell) && Open(next) && !Goal(next)) {
+      next = Tile(What(next), true), cell = Tile(What(cell), false);
+      return rows;
+    }
+    if (kind == 7 && What(cell) == 'o') {
+      const int ty = random.Between(1, h - 2), tx = random.Between(1, w - 2);
+      char& to = at(ty, tx);
+      if (!Open(to) || What(to) != '.') continue;
+      to = Tile('o', Goal(to)), cell = Tile('.', Goal(cell));
       return rows;
     }
   }
@@ -541,48 +1012,74 @@ Level Generate(const Options& options) {
   Level none;
   none.out_of_time = true;
   bool any_room = false;
-  for (int t = 1; t <= options.tries; ++t) {
-    if (spent() >= options.seconds) return none;
-    bool too_small = false;
-    const std::vector<std::string> rows = MakeLevel(options, random, too_small);
-    any_room = any_room || !too_small;
-    if (rows.empty()) continue;
-    const sokoban::Board board = sokoban::BoardFromRows(rows);
-    // The node bounds decide which tries count; the time bound only ends them all, so that a
-    // slower machine gives the same level or none.
-    sokoban::LevelLimits limits;
-    limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
-    limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
-    limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
-    const sokoban::LevelFigures figures = sokoban::MeasureLevel(board, limits);
-    if (figures.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
-      return none;
-    if (!Counts(options, figures)) continue;
-    // What makes a level hard to think through, not long to play: pushes no box's own shortest
-    // way explains, traps to see, and the search it takes.
-    const int score = Score(figures);
-    if (score <= best_score) continue;
-    best_score = score;
-    best = {rows, figures.pushes, figures, t, 0, score, false, false};
-  }
-  best.no_room = !any_room;
-  if (best.pushes < 0) return best;
-  for (int e = 0; e < options.refine; ++e) {
-    if (spent() >= options.seconds) return none;
-    std::vector<std::string> rows = Edit(best.rows, random);
-    if (rows == best.rows || !sokoban::CheckLevel(rows).empty()) continue;
+  // The node bounds decide which tries and edits count; the time bound only ends them all, so
+  // that a slower machine gives the same level or none.
+  bool late = false;
+  auto measure = [&](const std::vector<std::string>& rows) {
     sokoban::LevelLimits limits;
     limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
     limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
     limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
     const sokoban::LevelFigures figures =
         sokoban::MeasureLevel(sokoban::BoardFromRows(rows), limits);
-    if (figures.status == sokoban::SolveStatus::kNotProven && spent() >= options.seconds)
-      return none;
+    late = (figures.status == sokoban::SolveStatus::kNotProven || figures.undecided > 0) &&
+           spent() >= options.seconds;
+    return figures;
+  };
+  // Edits and pieces of outline taken away must keep the map within the options' size.
+  auto fits = [&](const std::vector<std::string>& rows) {
+    return !rows.empty() && static_cast<int>(rows.size()) <= options.height + 2 &&
+           static_cast<int>(rows.back().size()) <= options.width + 3 &&
+           sokoban::CheckLevel(rows).empty();
+  };
+  for (int t = 1; t <= options.tries; ++t) {
+    if (spent() >= options.seconds) return none;
+    bool too_small = false;
+    const std::vector<std::string> rows = MakeLevel(options, random, too_small);
+    any_room = any_room || !too_small;
+    if (rows.empty()) continue;
+    const sokoban::LevelFigures figures = measure(rows);
+    if (late) return none;
+    if (!Counts(options, figures)) continue;
+    // What makes a level hard to think through, not long to play: pushes no box's own shortest
+    // way explains, traps to see, and the search it takes.
+    const int score = Score(figures);
+    if (score <= best_score) continue;
+    best_score = score;
+    best = {rows, figures.pushes, figures, t, 0, 0, score, false, false};
+  }
+  best.no_room = !any_room;
+  if (best.pushes < 0) return best;
+  std::size_t noise = FindOutline(best.rows).Count();
+  for (int e = 0; e < options.refine; ++e) {
+    if (spent() >= options.seconds) return none;
+    const std::vector<std::string> rows = Edit(best.rows, random);
+    if (rows == best.rows || !fits(rows)) continue;
+    const std::size_t edited_noise = FindOutline(rows).Count();
+    if (edited_noise > noise) continue;
+    const sokoban::LevelFigures figures = measure(rows);
+    if (late) return none;
     if (!Counts(options, figures) || Score(figures) < best_score) continue;
     best_score = Score(figures);
+    noise = edited_noise;
     best.rows = rows, best.pushes = figures.pushes, best.figures = figures;
     best.score = best_score, ++best.edits;
+  }
+  // Every stub, pillar and notch that plays no part goes: each taken away in turn, from the top
+  // left, when the level still counts and is no easier without it.
+  for (std::size_t piece = 0;;) {
+    const Outline outline = FindOutline(best.rows);
+    if (piece >= outline.Count()) break;
+    const std::vector<std::string> rows = WithoutPiece(best.rows, outline, piece);
+    ++piece;
+    if (spent() >= options.seconds) return none;
+    if (!fits(rows)) continue;
+    const sokoban::LevelFigures figures = measure(rows);
+    if (late) return none;
+    if (!Counts(options, figures) || !NoEasier(figures, best.figures)) continue;
+    best.rows = rows, best.pushes = figures.pushes, best.figures = figures;
+    best.score = best_score = Score(figures), ++best.cleaned;
+    piece = 0;
   }
   best.rows = sokoban::PadShownCells(std::move(best.rows));
   return best;

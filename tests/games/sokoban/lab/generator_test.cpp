@@ -26,19 +26,22 @@ bool Parse(const std::vector<const char*>& args, generator::Options& options, st
 TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   generator::Options o;
   std::string error;
-  ASSERT_TRUE(Parse({"--width",        "77",       "--height",     "5",    "--rooms",     "8",
-                     "--boxes",        "1",        "--min-pushes", "999",  "--max-run",   "99",
-                     "--min-switches", "999",      "--pulls",      "30",   "--tries",     "1",
-                     "--max-nodes",    "20000000", "--trap-nodes", "1",    "--trim",      "100",
-                     "--seconds",      "3600",     "--min-excess", "999",  "--min-traps", "0",
-                     "--max-floor",    "1",        "--refine",     "5000", "4294967295"},
+  ASSERT_TRUE(Parse({"--width",         "76",       "--height",     "5",    "--rooms",     "8",
+                     "--boxes",         "1",        "--min-pushes", "999",  "--max-run",   "99",
+                     "--min-switches",  "999",      "--pulls",      "30",   "--tries",     "1",
+                     "--max-nodes",     "20000000", "--trap-nodes", "1",    "--trim",      "100",
+                     "--seconds",       "3600",     "--min-excess", "999",  "--min-traps", "0",
+                     "--max-floor",     "1",        "--refine",     "5000", "--template",  "hall",
+                     "--min-positions", "20000000", "4294967295"},
                     o, error))
       << error;
   EXPECT_EQ(o.max_run, 99);
   EXPECT_EQ(o.min_switches, 999);
   EXPECT_EQ(o.pulls, 30);
   EXPECT_EQ(o.trap_nodes, 1);
-  EXPECT_EQ(o.width, 77);
+  EXPECT_EQ(o.width, 76);
+  EXPECT_EQ(o.shape, generator::Template::kHall);
+  EXPECT_EQ(o.min_positions, 20'000'000);
   EXPECT_EQ(o.height, 5);
   EXPECT_EQ(o.rooms, 8);
   EXPECT_EQ(o.boxes, 1);
@@ -59,8 +62,15 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
     std::vector<const char*> args;
     const char* error;
   } cases[] = {
-      {{"--width", "78", "1"}, "--width takes a whole number from 5 to 77, not \"78\""},
-      {{"--height", "4", "1"}, "--height takes a whole number from 5 to 22, not \"4\""},
+      // The file adds three blank columns and two blank rows to the map.
+      {{"--width", "77", "1"}, "--width takes a whole number from 5 to 76, not \"77\""},
+      {{"--height", "22", "1"}, "--height takes a whole number from 5 to 21, not \"22\""},
+      {{"--height", "4", "1"}, "--height takes a whole number from 5 to 21, not \"4\""},
+      {{"--template", "maze", "1"}, "--template takes rooms, store, trade or hall, not \"maze\""},
+      {{"1", "--template"}, "--template takes rooms, store, trade or hall"},
+      {{"--template", "rooms", "--template", "hall", "1"}, "--template given twice"},
+      {{"--min-positions", "-1", "1"},
+       "--min-positions takes a whole number from 0 to 20000000, not \"-1\""},
       {{"--trim", "101", "1"}, "--trim takes a whole number from 0 to 100, not \"101\""},
       {{"--max-floor", "0", "1"}, "--max-floor takes a whole number from 1 to 99, not \"0\""},
       {{"--seconds", "0", "1"}, "--seconds takes a whole number from 1 to 3600, not \"0\""},
@@ -84,6 +94,8 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
       {{"--measure", "a", "--measure", "b"}, "--measure takes one level file"},
       {{"--boxes", "2", "--measure", "a"},
        "--measure takes --max-nodes, --trap-nodes and --seconds, not --boxes"},
+      {{"--template", "hall", "--measure", "a"},
+       "--measure takes --max-nodes, --trap-nodes and --seconds, not --template"},
   };
   for (const auto& c : cases) {
     generator::Options o;
@@ -115,7 +127,7 @@ TEST(GeneratorArgumentsTest, HelpAndMeasureAreCommandsOfTheirOwn) {
   EXPECT_EQ(c.max_nodes, 300);
   // The room for boxes is what a map of that size can hold, as the refusal says.
   EXPECT_EQ(generator::MostBoxes(5, 5), 3);
-  EXPECT_EQ(generator::MostBoxes(77, 22), 749);
+  EXPECT_EQ(generator::MostBoxes(76, 21), 702);
 }
 
 int Status(const std::string& args) {
@@ -137,9 +149,26 @@ TEST(GeneratorProgramTest, AWrongCommandLineIsAUsageError) {
   // A bound no level of that shape can reach: no level, and the tries still end.
   EXPECT_EQ(Status("--width 8 --height 6 --boxes 1 --tries 3 --min-pushes 999 7"), 1);
   // The largest of everything would search for hours: the time bound ends it with no level.
-  EXPECT_EQ(Status("--width 77 --height 22 --rooms 8 --boxes 12 --tries 200 --max-nodes 20000000 "
+  EXPECT_EQ(Status("--width 76 --height 21 --rooms 8 --boxes 12 --tries 200 --max-nodes 20000000 "
                    "--seconds 1 5"),
             1);
+}
+
+// The file's shape: a blank first and last row, two blank columns on the left and one on the
+// right, every line as long as the last, a sound level, and every cell the game redraws around
+// the player written by the file.
+void ExpectFileShape(const std::vector<std::string>& rows) {
+  ASSERT_GE(rows.size(), 5u);
+  const std::string blank(rows.back().size(), ' ');
+  EXPECT_EQ(rows.front(), blank);
+  EXPECT_EQ(rows.back(), blank);
+  for (const std::string& row : rows) {
+    EXPECT_EQ(row.size(), blank.size());
+    EXPECT_EQ(row.substr(0, 2), "  ");
+    EXPECT_EQ(row.back(), ' ');
+  }
+  EXPECT_TRUE(sokoban::CheckLevel(rows).empty());
+  EXPECT_TRUE(sokoban::CheckShownCells(rows).empty());
 }
 
 TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
@@ -150,13 +179,7 @@ TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
   const generator::Level again = generator::Generate(o);
   EXPECT_EQ(again.rows, first.rows);
   EXPECT_EQ(again.pushes, first.pushes);
-  // The file's shape: a blank first row, two blank columns, every line as long as the last.
-  ASSERT_GE(first.rows.size(), 4u);
-  EXPECT_EQ(first.rows[0], std::string(first.rows.back().size(), ' '));
-  for (const std::string& row : first.rows) {
-    EXPECT_EQ(row.size(), first.rows.back().size());
-    EXPECT_EQ(row.substr(0, 2), "  ");
-  }
+  ExpectFileShape(first.rows);
   sokoban::Board board = sokoban_test::MakeBoard(first.rows);
   const sokoban::SolveResult solved = sokoban::Solve(board);
   ASSERT_EQ(solved.status, sokoban::SolveStatus::kSolved);
@@ -165,6 +188,89 @@ TEST(GeneratorTest, TheSameOptionsGiveTheSameLevelAndItIsProven) {
 
   o.seed = 2027;
   EXPECT_NE(generator::Generate(o).rows, first.rows);
+}
+
+// Every template gives a sound level, the same again for the same options, whose every box the
+// fixed solution moves.
+TEST(GeneratorTest, EveryTemplateMakesALevelWhoseEveryBoxMoves) {
+  for (std::size_t t = 0; t < generator::TemplateNames().size(); ++t) {
+    SCOPED_TRACE(generator::TemplateNames()[t]);
+    generator::Options o;
+    o.shape = static_cast<generator::Template>(t);
+    o.seed = 3, o.width = 13, o.height = 11, o.rooms = 2, o.boxes = 4, o.pulls = 4, o.tries = 8;
+    o.trim = 50, o.max_nodes = 100'000, o.trap_nodes = 2'000;
+    const generator::Level level = generator::Generate(o);
+    ASSERT_GT(level.pushes, 0);
+    EXPECT_EQ(generator::Generate(o).rows, level.rows);
+    ExpectFileShape(level.rows);
+    EXPECT_EQ(level.figures.boxes, 4);
+    EXPECT_EQ(level.figures.boxes_moved, 4);
+  }
+}
+
+// Stubs (walls with open squares on three or four sides), notches (floor with walls on three)
+// and pillars (walls that touch the outline nowhere, not even at a corner).
+TEST(GeneratorOutlineTest, FindsStubsNotchesAndPillarsAndTakesThemAway) {
+  const std::vector<std::string> rows = {
+      "           ",  //
+      "  ######## ",  //
+      "  #o.....# ",  //
+      "  #.#..*.# ",  // a pillar of one wall, a stub as well
+      "  #......# ",  //
+      "  ##..#+.# ",  // a stub on the bottom wall
+      "   ####.## ",  // a notch below the goal
+      "      ###  ",  //
+      "           ",
+  };
+  const generator::Outline outline = generator::FindOutline(rows);
+  auto spots = [](const std::vector<generator::Outline::Spot>& list) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& s : list) out.emplace_back(s.row, s.col);
+    return out;
+  };
+  using Spots = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(spots(outline.stubs), (Spots{{3, 4}, {5, 6}}));
+  EXPECT_EQ(spots(outline.notches), (Spots{{6, 7}}));
+  ASSERT_EQ(outline.pillars.size(), 1u);
+  EXPECT_EQ(spots(outline.pillars[0]), (Spots{{3, 4}}));
+  EXPECT_EQ(outline.Count(), 4u);
+  // The stub made floor; the notch made wall, and the walls below it, which no open square
+  // touches any more, become void and leave the file.
+  std::vector<std::string> open_stub = rows;
+  open_stub[3] = "  #....*.# ";
+  EXPECT_EQ(generator::WithoutPiece(rows, outline, 0), open_stub);
+  EXPECT_EQ(generator::WithoutPiece(rows, outline, 3), open_stub);
+  EXPECT_EQ(generator::WithoutPiece(rows, outline, 2),
+            (std::vector<std::string>{"           ", "  ######## ", "  #o.....# ", "  #.#..*.# ",
+                                      "  #......# ", "  ##..#+.# ", "   ####### ", "           "}));
+  EXPECT_EQ(
+      generator::FindOutline({"         ", "  ##### ", "  #o*+# ", "  ##### ", "        "}).Count(),
+      0u);
+}
+
+// Framing puts walls round the open squares, void outside them and the blank margins of a file
+// round that, whatever stood there before; a block of wall no open square touches keeps its core.
+TEST(GeneratorOutlineTest, FrameWallsTheOpenSquaresAndPadsTheFile) {
+  EXPECT_EQ(generator::Frame({"o*+"}),
+            (std::vector<std::string>{"        ", "  ##### ", "  #o*+# ", "  ##### ", "        "}));
+  EXPECT_EQ(
+      generator::Frame({"##########", "   #o*+.#", "## ######  #"}),
+      (std::vector<std::string>{"         ", "  ###### ", "  #o*+.# ", "  ###### ", "         "}));
+  EXPECT_EQ(generator::Frame({".....", ".###.", ".###.", ".###.", "o*+.."}),
+            (std::vector<std::string>{"          ", "  ####### ", "  #.....# ", "  #.###.# ",
+                                      "  #.###.# ", "  #.###.# ", "  #o*+..# ", "  ####### ",
+                                      "          "}));
+}
+
+// Whether a piece of a level's outline plays a part: without it the level is easier (fewer
+// pushes, or fewer positions for plain A*) or no longer counts.
+bool PlaysAPart(const std::vector<std::string>& rows, std::size_t piece,
+                const sokoban::LevelLimits& limits, const sokoban::LevelFigures& with) {
+  const std::vector<std::string> without =
+      generator::WithoutPiece(rows, generator::FindOutline(rows), piece);
+  if (!sokoban::CheckLevel(without).empty()) return true;
+  const sokoban::LevelFigures f = sokoban::MeasureLevel(sokoban::BoardFromRows(without), limits);
+  return !generator::NoEasier(f, with) || f.boxes_moved < f.boxes;
 }
 
 // Edits of the kept level: repeatable, never scoring less, and the level still keeps the bounds
@@ -189,6 +295,12 @@ TEST(GeneratorTest, RefiningNeverScoresLessAndKeepsTheBounds) {
   EXPECT_EQ(generator::Score(f), refined.score);
   EXPECT_LE(f.longest_run, 6);
   EXPECT_LE(f.floor, 10 * f.boxes);
+  EXPECT_EQ(f.boxes_moved, f.boxes);
+  ExpectFileShape(refined.rows);
+  // What is left of stubs, notches and pillars plays a part.
+  const std::size_t pieces = generator::FindOutline(refined.rows).Count();
+  for (std::size_t piece = 0; piece < pieces; ++piece)
+    EXPECT_TRUE(PlaysAPart(refined.rows, piece, limits, f)) << piece;
 }
 
 // Shipped levels with the options that made them (the README lists every one); a generator
