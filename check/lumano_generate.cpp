@@ -2,9 +2,10 @@
 // the solver and prints it in the level file format, with its figures on standard error; or
 // measures a level file.
 //
-//   lumano-generate [--width W] [--height H] [--rooms R] [--boxes B] [--min-pushes P]
-//                   [--max-run N] [--pulls N] [--tries T] [--max-nodes N] [--trap-nodes N]
-//                   [--trim PERCENT] [--seconds S] SEED > lvl.txt
+//   lumano-generate [--template NAME] [--width W] [--height H] [--rooms R] [--boxes B]
+//                   [--min-pushes P] [--min-positions N] [--max-run N] [--pulls N] [--tries T]
+//                   [--max-nodes N] [--trap-nodes N] [--trim PERCENT] [--refine N]
+//                   [--seconds S] SEED > lvl.txt
 //   lumano-generate [--max-nodes N] [--trap-nodes N] [--seconds S] --measure lvl.txt
 //
 // Status 0 with a level (or a solved level measured), 1 when no try gave one (or the time ran
@@ -34,7 +35,28 @@ std::string Describe(const sokoban::LevelFigures& f) {
          " distinct trap moves, " + std::to_string(f.positions) + " positions (plain A*), " +
          sokoban::Tenths(f.FloorPerBoxTenths()) + " floor squares per box, longest straight push " +
          std::to_string(f.longest_run) + ", " + std::to_string(f.switches) + " box switches" +
+         (f.boxes_moved < f.boxes
+              ? ", " + grid::Count(static_cast<std::size_t>(f.boxes - f.boxes_moved),
+                                   "box never moves", "boxes never move")
+              : "") +
          (f.undecided > 0 ? " (" + std::to_string(f.undecided) + " pushes left undecided)" : "");
+}
+
+// What a try must have to count: the bounds given, and every box moved.
+std::string Bounds(const generator::Options& o) {
+  std::string text;
+  auto add = [&](bool given, const std::string& what) {
+    if (given) text += what + ", ";
+  };
+  add(o.min_pushes > 0, "at least " + std::to_string(o.min_pushes) + " pushes");
+  add(o.min_switches > 0, "at least " + std::to_string(o.min_switches) + " box switches");
+  add(o.min_excess > 0, "an excess of at least " + std::to_string(o.min_excess));
+  add(o.min_traps > 0, "at least " + std::to_string(o.min_traps) + " trap moves");
+  add(o.min_positions > 0, "at least " + std::to_string(o.min_positions) + " positions");
+  add(o.max_floor < 99, "at most " + std::to_string(o.max_floor) + " floor squares a box");
+  text += "no straight push longer than " + std::to_string(o.max_run) +
+          " and every box moved within " + std::to_string(o.max_nodes) + " positions";
+  return text;
 }
 
 // A level file is at most 23 rows of 79 characters: anything much larger is no level, and is not
@@ -152,14 +174,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (level.pushes < 0) {
-    std::fprintf(stderr,
-                 "lumano-generate: no level of at least %d pushes, %d box switches and no "
-                 "straight push longer than %d in %d tries\n",
-                 options.min_pushes, options.min_switches, options.max_run, options.tries);
+    std::fprintf(stderr, "lumano-generate: no level in %d tries: none was proven with %s\n",
+                 options.tries, Bounds(options).c_str());
     return 1;
   }
   for (const std::string& row : level.rows) std::printf("%s\n", row.c_str());
-  std::fprintf(stderr, "%s (try %d, %d edits, score %d)\n", Describe(level.figures).c_str(),
-               level.try_number, level.edits, level.score);
+  std::fprintf(stderr, "%s (try %d, %d edits, %d pieces of outline taken away, score %d)\n",
+               Describe(level.figures).c_str(), level.try_number, level.edits, level.cleaned,
+               level.score);
   return 0;
 }

@@ -526,16 +526,19 @@ void PullBoxes(const Options& o, Random& random, Stage& s) {
         if (s.goal[static_cast<std::size_t>(b)]) on_goals.push_back(b);
       }
     if (round >= rounds && on_goals.empty()) break;
-    const std::vector<int>& pick = !on_goals.empty() && random.Below(2) == 0 ? on_goals : boxes;
-    // The first box of the pick, from a random one on, that can move at all.
-    const int first = random.Below(static_cast<int>(pick.size()));
+    // The first box of the pick, from a random one on, that can move at all; then of all boxes.
+    const bool goals_first = !on_goals.empty() && random.Below(2) == 0;
     int box = -1;
     std::vector<int> squares;
     std::unique_ptr<BoxPulls> pulls;
-    for (std::size_t i = 0; i < pick.size() && squares.empty(); ++i) {
-      box = pick[(static_cast<std::size_t>(first) + i) % pick.size()];
-      pulls = std::make_unique<BoxPulls>(s, box);
-      squares = pulls->Squares();
+    for (const std::vector<int>* pick : {goals_first ? &on_goals : &boxes, &boxes}) {
+      const int first = random.Below(static_cast<int>(pick->size()));
+      for (std::size_t i = 0; i < pick->size() && squares.empty(); ++i) {
+        box = (*pick)[(static_cast<std::size_t>(first) + i) % pick->size()];
+        pulls = std::make_unique<BoxPulls>(s, box);
+        squares = pulls->Squares();
+      }
+      if (!squares.empty()) break;
     }
     if (squares.empty()) break;
     const int home = s.home[static_cast<std::size_t>(box)];
@@ -787,7 +790,7 @@ const std::vector<Bound>& Bounds() {
       {"--trap-nodes", &Options::trap_nodes, 1, 1'000'000},
       {"--trim", &Options::trim, 0, 100},
       {"--refine", &Options::refine, 0, 5000},
-      {"--seconds", &Options::seconds, 1, 3600},
+      {"--seconds", &Options::seconds, 1, 36000},
   };
   return bounds;
 }

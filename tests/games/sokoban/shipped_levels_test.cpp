@@ -1,16 +1,22 @@
 // Every shipped Sokoban level: well formed, its figures recomputed from the file against the
-// README's level table, what the late levels promise, its recorded solution replayed through the
-// game's own moves, and all of them typed into one whole game.
+// README's level table, what levels 11 to 25 promise (one rising curve, every box moved, an idea
+// each, clean outlines, no cell left to an earlier level), its recorded solution replayed through
+// the game's own moves, and all of them typed into one whole game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "console/textfile.h"
 #include "games/sokoban/lab/figures.h"
+#include "games/sokoban/lab/generator.h"
+#include "games/sokoban/level_check.h"
 #include "games/sokoban/sokoban.h"
 #include "tests/games/sokoban/fixture.h"
 #include "tests/support/harness.h"
@@ -18,6 +24,9 @@
 namespace {
 
 using sokoban_test::ReplayKeys;
+
+// Levels 11 to 25 rise in one curve, and keep the promises that go with it.
+constexpr int kFirstOfTheCurve = 11;
 
 // The shipped levels, read from the data folder as the game reads them.
 class SokobanLevelTest : public ::testing::TestWithParam<int> {
@@ -79,43 +88,48 @@ TEST_P(SokobanLevelTest, IsWellFormed) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       EXPECT_EQ(outside[r][c], lines[r][c] == ' ') << "row " << r + 1 << " column " << c + 1;
+  // From level 11 on, every cell the game redraws around the player is the file's own, so no
+  // tile of an earlier level shows.
+  if (GetParam() >= kFirstOfTheCurve) {
+    for (const auto& problem : sokoban::CheckShownCells(lines)) ADD_FAILURE() << problem.what;
+  }
 }
 
 // Each shipped level's figures, as the README's level table gives them.
 struct Figures {
-  int pushes, lower_bound, traps;
+  int boxes, pushes, lower_bound, traps;
   std::size_t positions;
   int floor_tenths;  // floor squares per box, in tenths
   int longest_run, switches;
 };
 constexpr Figures kShipped[sokoban::kLastLevel] = {
     // clang-format off
-    // pushes, bound, traps, positions, floor per box, longest push, switches
-    {2, 2, 0, 2, 150, 2, 0},
-    {3, 3, 0, 3, 120, 2, 0},
-    {6, 6, 1, 6, 90, 3, 1},
-    {7, 7, 0, 23, 83, 2, 2},
-    {9, 3, 2, 9, 95, 3, 1},
-    {12, 12, 1, 12, 140, 4, 1},
-    {13, 11, 1, 90, 100, 4, 2},
-    {13, 11, 0, 109, 133, 3, 2},
-    {17, 15, 2, 568, 95, 5, 3},
-    {20, 18, 6, 831, 113, 4, 5},
-    {21, 17, 3, 537, 108, 6, 6},
-    {24, 20, 0, 17404, 225, 7, 3},
-    {25, 23, 2, 387, 107, 7, 3},
-    {28, 18, 2, 12193, 180, 9, 3},
-    {29, 17, 4, 20492, 110, 6, 4},
-    {21, 15, 3, 21, 51, 5, 2},
-    {22, 12, 1, 22, 86, 4, 4},
-    {22, 16, 1, 69, 78, 4, 5},
-    {22, 14, 0, 1979, 70, 5, 4},
-    {28, 22, 1, 13961, 82, 4, 2},
-    {31, 13, 8, 2093, 52, 4, 6},
-    {41, 17, 8, 2985, 83, 5, 6},
-    {35, 13, 13, 10652, 70, 4, 6},
-    {33, 17, 11, 17595, 70, 5, 8},
-    {35, 23, 12, 42440, 71, 4, 10},
+    // boxes, pushes, bound, traps, positions, floor per box, longest push, switches
+    {1, 2, 2, 0, 2, 150, 2, 0},
+    {1, 3, 3, 0, 3, 120, 2, 0},
+    {2, 6, 6, 1, 6, 90, 3, 1},
+    {3, 7, 7, 0, 23, 83, 2, 2},
+    {2, 9, 3, 2, 9, 95, 3, 1},
+    {2, 12, 12, 1, 12, 140, 4, 1},
+    {3, 13, 11, 1, 90, 100, 4, 2},
+    {3, 13, 11, 0, 109, 133, 3, 2},
+    {4, 17, 15, 2, 568, 95, 5, 3},
+    {6, 20, 18, 6, 831, 113, 4, 5},
+    {6, 21, 17, 3, 537, 108, 6, 6},
+    {4, 24, 20, 0, 17404, 225, 7, 3},
+    {4, 25, 23, 2, 387, 107, 7, 3},
+    {4, 28, 18, 2, 12193, 180, 9, 3},
+    {5, 29, 17, 4, 20492, 110, 6, 4},
+    {7, 21, 15, 3, 21, 51, 5, 2},
+    {5, 22, 12, 1, 22, 86, 4, 4},
+    {6, 22, 16, 1, 69, 78, 4, 5},
+    {6, 22, 14, 0, 1979, 70, 5, 4},
+    {5, 28, 22, 1, 13961, 82, 4, 2},
+    {7, 31, 13, 8, 2093, 52, 4, 6},
+    {6, 41, 17, 8, 2985, 83, 5, 6},
+    {6, 35, 13, 13, 10652, 70, 4, 6},
+    {7, 33, 17, 11, 17595, 70, 5, 8},
+    {6, 35, 23, 12, 42440, 71, 4, 10},
     // clang-format on
 };
 
@@ -137,6 +151,7 @@ TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTableAndTheRecordedSolutionSolve
   const sokoban::LevelFigures f = sokoban::MeasureLevel(board);
   ASSERT_EQ(f.status, sokoban::SolveStatus::kSolved) << f.positions << " positions";
   const Figures& want = kShipped[level - 1];
+  EXPECT_EQ(f.boxes, want.boxes);
   EXPECT_EQ(f.pushes, want.pushes);
   EXPECT_EQ(f.lower_bound, want.lower_bound);
   EXPECT_EQ(f.traps, want.traps);
@@ -145,6 +160,8 @@ TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTableAndTheRecordedSolutionSolve
   EXPECT_EQ(f.longest_run, want.longest_run);
   EXPECT_EQ(f.switches, want.switches);
   EXPECT_EQ(f.undecided, 0);
+  // From level 11 on every box matters: the fixed solution, of the fewest pushes, moves each.
+  if (level >= kFirstOfTheCurve) EXPECT_EQ(f.boxes_moved, f.boxes);
 
   const std::vector<std::string> recorded = RecordedSolutions();
   const std::string keys =
@@ -166,21 +183,133 @@ TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTableAndTheRecordedSolutionSolve
   EXPECT_EQ(own.pushes, f.pushes);
 }
 
-// What the late levels promise, from the table above: 16 to 25 are puzzles, not hauls (their
-// fewest pushes exceed the lower bound by 4 or more, from 21 on by 10 or more with at least 8
-// distinct trap moves), in tight rooms (at most 10 floor squares per box) and with no straight push
-// longer than 6; 21 to 25 rise in the search they take.
-TEST_F(SokobanLevelTest, TheLateLevelsArePuzzles) {
-  for (int level = 16; level <= sokoban::kLastLevel; ++level) {
+// Clean outlines from level 11 on: every stub (a wall with open squares on three sides or four),
+// pillar (walls that touch the outline nowhere) and notch (floor with walls on three sides) plays
+// a part, so that without it the level is easier (fewer pushes, or fewer positions for plain A*)
+// or no longer moves every box.
+TEST_P(SokobanLevelTest, EveryStubPillarAndNotchPlaysAPart) {
+  const int level = GetParam();
+  if (level < kFirstOfTheCurve) GTEST_SKIP() << "the earlier set, kept as it is";
+  const std::vector<std::string> lines = Lines(level);
+  const generator::Outline outline = generator::FindOutline(lines);
+  if (outline.Count() == 0) return;
+  sokoban::Board board;
+  sokoban::ReadLevel(board, level);
+  const sokoban::LevelFigures with = sokoban::MeasureLevel(board);
+  for (std::size_t piece = 0; piece < outline.Count(); ++piece) {
+    const std::vector<std::string> without = generator::WithoutPiece(lines, outline, piece);
+    if (!sokoban::CheckLevel(without).empty()) continue;  // it closes the level
+    const sokoban::LevelFigures f = sokoban::MeasureLevel(sokoban::BoardFromRows(without));
+    EXPECT_TRUE(!generator::NoEasier(f, with) || f.boxes_moved < f.boxes)
+        << "piece " << piece << " plays no part: without it " << f.pushes << " pushes and "
+        << f.positions << " positions";
+  }
+}
+
+// A level's figures for the curve, read from its file: the boxes, the floor squares the player
+// can ever stand on, and plain A*'s fewest pushes and the positions it expands.
+struct CurveFigures {
+  int boxes = 0, floor = 0, pushes = 0;
+  std::size_t positions = 0;
+};
+
+CurveFigures MeasureCurve(const std::vector<std::string>& lines) {
+  CurveFigures c;
+  const sokoban::SolveResult astar = sokoban::Solve(sokoban::BoardFromRows(lines));
+  EXPECT_EQ(astar.status, sokoban::SolveStatus::kSolved);
+  c.pushes = astar.pushes;
+  c.positions = astar.nodes;
+  auto open = [&](int r, int col) {
+    return r >= 0 && r < static_cast<int>(lines.size()) && col >= 0 &&
+           col < static_cast<int>(lines[static_cast<std::size_t>(r)].size()) &&
+           std::string(".+*xoO").find(lines[static_cast<std::size_t>(r)][static_cast<std::size_t>(
+               col)]) != std::string::npos;
+  };
+  std::vector<std::pair<int, int>> todo;
+  std::set<std::pair<int, int>> seen;
+  for (int r = 0; r < static_cast<int>(lines.size()); ++r)
+    for (int col = 0; col < static_cast<int>(lines[static_cast<std::size_t>(r)].size()); ++col) {
+      const char ch = lines[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)];
+      c.boxes += ch == '*' || ch == 'x';
+      if (ch == 'o' || ch == 'O') todo.push_back({r, col}), seen.insert({r, col});
+    }
+  while (!todo.empty()) {
+    const auto [r, col] = todo.back();
+    todo.pop_back();
+    for (const auto& n : {std::pair{r - 1, col}, {r + 1, col}, {r, col - 1}, {r, col + 1}})
+      if (open(n.first, n.second) && seen.insert(n).second) todo.push_back(n);
+  }
+  c.floor = static_cast<int>(seen.size());
+  return c;
+}
+
+std::size_t Median(std::vector<std::size_t> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Levels 11 to 25 as one rising curve, by the positions plain A* expands, measured against
+// Microban I (lower quartile 1,341, median 12,147, upper quartile 89,018 positions; median 47
+// pushes): at least the lower quartile on each of 11 to 15; at least 4,000 on each of 16 to 20,
+// with a median of at least the median; at least the median on each of 21 to 25, two of them at
+// the upper quartile, with a median of at least 47 pushes; and no level below the one two before
+// it. Two of 21 to 25 have 8 boxes or more, with at most 10 floor squares a box.
+TEST_F(SokobanLevelTest, LevelsElevenToTwentyFiveRiseInOneCurve) {
+  constexpr std::size_t kLowerQuartile = 1341, kMedian = 12147, kUpperQuartile = 89018;
+  std::vector<CurveFigures> curve(sokoban::kLastLevel + 1);
+  for (int level = kFirstOfTheCurve - 2; level <= sokoban::kLastLevel; ++level)
+    curve[static_cast<std::size_t>(level)] = MeasureCurve(Lines(level));
+  std::vector<std::size_t> middle, late, late_pushes;
+  int upper = 0, many_boxes = 0;
+  for (int level = kFirstOfTheCurve; level <= sokoban::kLastLevel; ++level) {
     SCOPED_TRACE(level);
-    const Figures& f = kShipped[level - 1];
-    EXPECT_GE(f.pushes - f.lower_bound, level >= 21 ? 10 : 4);
-    EXPECT_LE(f.floor_tenths, 100);
-    EXPECT_LE(f.longest_run, 6);
-    if (level < 21) continue;
-    EXPECT_GE(f.traps, 8);
-    if (level > 21) {
-      EXPECT_GT(f.positions, kShipped[level - 2].positions);
+    const CurveFigures& c = curve[static_cast<std::size_t>(level)];
+    EXPECT_GE(c.positions, curve[static_cast<std::size_t>(level - 2)].positions);
+    if (level <= 15) {
+      EXPECT_GE(c.positions, kLowerQuartile);
+    } else if (level <= 20) {
+      EXPECT_GE(c.positions, 4000u);
+      middle.push_back(c.positions);
+    } else {
+      EXPECT_GE(c.positions, kMedian);
+      late.push_back(c.positions);
+      late_pushes.push_back(static_cast<std::size_t>(c.pushes));
+      upper += c.positions >= kUpperQuartile;
+      many_boxes += c.boxes >= 8 && c.floor <= 10 * c.boxes;
+    }
+  }
+  EXPECT_GE(Median(middle), kMedian);
+  EXPECT_GE(upper, 2);
+  EXPECT_GE(Median(late_pushes), 47u);
+  EXPECT_GE(many_boxes, 2);
+}
+
+// Each level from 11 on has its key idea in one line in the level notes, named first; no name
+// comes twice among 16 to 25.
+TEST(SokobanLevelNotesTest, EachLevelFromElevenHasAnIdeaOfItsOwn) {
+  std::ifstream notes(LUMANO_SOKOBAN_NOTES);
+  ASSERT_TRUE(notes) << LUMANO_SOKOBAN_NOTES;
+  const std::regex idea(R"(^  - (\d+) \(([^)]+)\): (.+)$)");
+  std::vector<std::string> names(sokoban::kLastLevel + 1);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(notes, line);) lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, idea)) continue;
+    const int level = std::stoi(m[1]);
+    ASSERT_TRUE(level >= kFirstOfTheCurve && level <= sokoban::kLastLevel) << lines[i];
+    EXPECT_TRUE(names[static_cast<std::size_t>(level)].empty()) << "level " << level << " twice";
+    names[static_cast<std::size_t>(level)] = m[2];
+    // One line: the next one starts another item, or the list is over.
+    EXPECT_FALSE(i + 1 < lines.size() && lines[i + 1].rfind("    ", 0) == 0)
+        << "level " << level << "'s idea goes on past its line";
+  }
+  std::set<std::string> late;
+  for (int level = kFirstOfTheCurve; level <= sokoban::kLastLevel; ++level) {
+    EXPECT_FALSE(names[static_cast<std::size_t>(level)].empty()) << "no idea for " << level;
+    if (level >= 16) {
+      EXPECT_TRUE(late.insert(names[static_cast<std::size_t>(level)]).second)
+          << "level " << level << " repeats \"" << names[static_cast<std::size_t>(level)] << "\"";
     }
   }
 }

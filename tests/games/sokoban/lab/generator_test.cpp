@@ -30,7 +30,7 @@ TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
                      "--boxes",         "1",        "--min-pushes", "999",  "--max-run",   "99",
                      "--min-switches",  "999",      "--pulls",      "30",   "--tries",     "1",
                      "--max-nodes",     "20000000", "--trap-nodes", "1",    "--trim",      "100",
-                     "--seconds",       "3600",     "--min-excess", "999",  "--min-traps", "0",
+                     "--seconds",       "36000",    "--min-excess", "999",  "--min-traps", "0",
                      "--max-floor",     "1",        "--refine",     "5000", "--template",  "hall",
                      "--min-positions", "20000000", "4294967295"},
                     o, error))
@@ -49,7 +49,7 @@ TEST(GeneratorArgumentsTest, EveryOptionWithinItsBoundsIsTaken) {
   EXPECT_EQ(o.tries, 1);
   EXPECT_EQ(o.max_nodes, 20'000'000);
   EXPECT_EQ(o.trim, 100);
-  EXPECT_EQ(o.seconds, 3600);
+  EXPECT_EQ(o.seconds, 36000);
   EXPECT_EQ(o.min_excess, 999);
   EXPECT_EQ(o.min_traps, 0);
   EXPECT_EQ(o.max_floor, 1);
@@ -73,7 +73,7 @@ TEST(GeneratorArgumentsTest, AnythingElseIsRefusedWithOneLine) {
        "--min-positions takes a whole number from 0 to 20000000, not \"-1\""},
       {{"--trim", "101", "1"}, "--trim takes a whole number from 0 to 100, not \"101\""},
       {{"--max-floor", "0", "1"}, "--max-floor takes a whole number from 1 to 99, not \"0\""},
-      {{"--seconds", "0", "1"}, "--seconds takes a whole number from 1 to 3600, not \"0\""},
+      {{"--seconds", "0", "1"}, "--seconds takes a whole number from 1 to 36000, not \"0\""},
       {{"--boxes", "-3", "1"}, "--boxes takes a whole number from 1 to 12, not \"-3\""},
       {{"--tries", "99999999999999999999", "1"},
        "--tries takes a whole number from 1 to 200, not \"99999999999999999999\""},
