@@ -161,7 +161,9 @@ TEST_P(SokobanLevelTest, HasTheFiguresOfTheLevelTableAndTheRecordedSolutionSolve
   EXPECT_EQ(f.switches, want.switches);
   EXPECT_EQ(f.undecided, 0);
   // From level 11 on every box matters: the fixed solution, of the fewest pushes, moves each.
-  if (level >= kFirstOfTheCurve) EXPECT_EQ(f.boxes_moved, f.boxes);
+  if (level >= kFirstOfTheCurve) {
+    EXPECT_EQ(f.boxes_moved, f.boxes);
+  }
 
   const std::vector<std::string> recorded = RecordedSolutions();
   const std::string keys =
@@ -222,8 +224,9 @@ CurveFigures MeasureCurve(const std::vector<std::string>& lines) {
   auto open = [&](int r, int col) {
     return r >= 0 && r < static_cast<int>(lines.size()) && col >= 0 &&
            col < static_cast<int>(lines[static_cast<std::size_t>(r)].size()) &&
-           std::string(".+*xoO").find(lines[static_cast<std::size_t>(r)][static_cast<std::size_t>(
-               col)]) != std::string::npos;
+           std::string(".+*xoO").find(
+               lines[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)]) !=
+               std::string::npos;
   };
   std::vector<std::pair<int, int>> todo;
   std::set<std::pair<int, int>> seen;
