@@ -1,5 +1,6 @@
-// The Sokoban level generator: rooms and corridors from a seed, boxes pulled away from their goals,
-// and the solver's fewest pushes as the proof and the measure of each level.
+// The Sokoban level generator: rooms and corridors from a seed in the shape of a template, boxes
+// pulled away from their goals, and the solver's figures as the proof and the measure of each
+// level; edits refine the kept level and take away what of its outline plays no part.
 //
 // Pulling a box is a push played backwards, so every level made this way can be solved; the
 // solver then finds how many pushes it really needs, and of all the tries the hardest is kept.
@@ -149,9 +150,8 @@ void CarveRooms(Map& map, const Region& in, int count, Random& random, std::vect
   }
 }
 
-// The floor of a try and where its goals go: `goal_rooms` lists the rectangles of the goals,
-// `shares` how many goals each gets (the rest go anywhere); a box pulled off a goal of room i is
-// led away from `home[i]`.
+// Where a try's goals go: `goal_rooms` lists rectangles of the map, `shares` how many goals each
+// gets (the rest go anywhere); with `lead`, a box pulled off a goal of a room is led away from it.
 struct Plan {
   std::vector<Room> goal_rooms;
   std::vector<int> shares;
@@ -289,8 +289,8 @@ bool HallLayout(const Options& o, Random& random, Map& map, Plan& plan) {
   return true;
 }
 
-// The rows of a map as a level, from open squares alone: "." floor, "#" anything else.
-char Open(char tile) {
+// Whether a tile is an open square, one a player or a box can stand on.
+bool Open(char tile) {
   return tile == '.' || tile == '+' || tile == '*' || tile == 'x' || tile == 'o' || tile == 'O';
 }
 
