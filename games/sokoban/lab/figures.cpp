@@ -214,6 +214,10 @@ LevelFigures MeasureLevel(const Board& board, const LevelLimits& limits) {
     f.floor = static_cast<int>(area.size());
   }
   if (f.pushes == 0) return f;
+  if (limits.go_on && !limits.go_on(f)) {
+    f.cut = true;
+    return f;
+  }
 
   SolveLimits second = plain;
   if (second.max_seconds > 0) second.max_seconds = std::max(0.001, time_left());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "games/sokoban/board.h"
@@ -30,6 +31,7 @@ struct LevelFigures {
   // no goal can be reached, not a box frozen in a 2 x 2 block.
   int traps = 0;
   int undecided = 0;  // pushes whose probe the bound left open: not counted as traps
+  bool cut = false;   // the measure ended after the plain A* (LevelLimits::go_on)
 
   int Excess() const { return pushes - lower_bound; }
   // Floor squares per box, in tenths, rounded down.
@@ -39,6 +41,10 @@ struct LevelFigures {
 struct LevelLimits {
   SolveLimits solve;                 // for each of the two searches for the fewest pushes
   std::size_t trap_nodes = 200'000;  // prover positions for each push tried off the solution
+  // When given, asked once the plain A* has solved the level, with the figures known by then
+  // (the pushes, the bound, the positions, the boxes, the floor): false ends the measure there,
+  // with `cut` set and the figures of the fixed solution left at 0.
+  std::function<bool(const LevelFigures&)> go_on;
 };
 
 // Measures the board as the game sees it after a load. Figures past `status` are 0 unless it is

@@ -927,13 +927,18 @@ Command ParseArguments(int argc, const char* const* argv, Options& options, std:
 
 namespace {
 
+// Whether the figures a plain A* gives keep the options' bounds on them.
+bool WithinBounds(const Options& options, const sokoban::LevelFigures& f) {
+  return f.status == sokoban::SolveStatus::kSolved && f.pushes >= options.min_pushes &&
+         f.Excess() >= options.min_excess && f.floor <= options.max_floor * f.boxes &&
+         f.positions >= static_cast<std::size_t>(options.min_positions);
+}
+
 // Whether a measured try counts at all under the options' bounds.
 bool Counts(const Options& options, const sokoban::LevelFigures& f) {
-  return f.status == sokoban::SolveStatus::kSolved && f.pushes >= options.min_pushes &&
-         f.longest_run <= options.max_run && f.switches >= options.min_switches &&
-         f.Excess() >= options.min_excess && f.traps >= options.min_traps &&
-         f.floor <= options.max_floor * f.boxes &&
-         f.positions >= static_cast<std::size_t>(options.min_positions) && f.boxes_moved == f.boxes;
+  return WithinBounds(options, f) && !f.cut && f.longest_run <= options.max_run &&
+         f.switches >= options.min_switches && f.traps >= options.min_traps &&
+         f.boxes_moved == f.boxes;
 }
 
 }  // namespace
@@ -1018,11 +1023,14 @@ Level Generate(const Options& options) {
   // The node bounds decide which tries and edits count; the time bound only ends them all, so
   // that a slower machine gives the same level or none.
   bool late = false;
+  // A level whose A* figures already break a bound needs no fixed solution: the measure stops
+  // there, which changes no outcome.
   auto measure = [&](const std::vector<std::string>& rows) {
     sokoban::LevelLimits limits;
     limits.solve.max_nodes = static_cast<std::size_t>(options.max_nodes);
     limits.solve.max_seconds = std::max(0.001, options.seconds - spent());
     limits.trap_nodes = static_cast<std::size_t>(options.trap_nodes);
+    limits.go_on = [&](const sokoban::LevelFigures& f) { return WithinBounds(options, f); };
     const sokoban::LevelFigures figures =
         sokoban::MeasureLevel(sokoban::BoardFromRows(rows), limits);
     late = (figures.status == sokoban::SolveStatus::kNotProven || figures.undecided > 0) &&
