@@ -115,21 +115,21 @@ constexpr Figures kShipped[sokoban::kLastLevel] = {
     {3, 13, 11, 0, 109, 133, 3, 2},
     {4, 17, 15, 2, 568, 95, 5, 3},
     {6, 20, 18, 6, 831, 113, 4, 5},
-    {6, 21, 17, 3, 537, 108, 6, 6},
-    {4, 24, 20, 0, 17404, 225, 7, 3},
-    {4, 25, 23, 2, 387, 107, 7, 3},
-    {4, 28, 18, 2, 12193, 180, 9, 3},
-    {5, 29, 17, 4, 20492, 110, 6, 4},
-    {7, 21, 15, 3, 21, 51, 5, 2},
-    {5, 22, 12, 1, 22, 86, 4, 4},
-    {6, 22, 16, 1, 69, 78, 4, 5},
-    {6, 22, 14, 0, 1979, 70, 5, 4},
-    {5, 28, 22, 1, 13961, 82, 4, 2},
-    {7, 31, 13, 8, 2093, 52, 4, 6},
-    {6, 41, 17, 8, 2985, 83, 5, 6},
-    {6, 35, 13, 13, 10652, 70, 4, 6},
-    {7, 33, 17, 11, 17595, 70, 5, 8},
-    {6, 35, 23, 12, 42440, 71, 4, 10},
+    {6, 23, 21, 1, 1343, 80, 4, 5},
+    {6, 23, 21, 0, 1535, 80, 4, 5},
+    {5, 16, 10, 3, 1748, 78, 4, 4},
+    {6, 17, 11, 7, 2535, 73, 6, 5},
+    {5, 38, 8, 9, 3215, 64, 5, 8},
+    {5, 18, 12, 0, 4881, 82, 5, 4},
+    {5, 36, 36, 9, 8749, 86, 6, 4},
+    {8, 37, 17, 24, 18626, 61, 5, 12},
+    {6, 24, 24, 4, 14705, 75, 3, 5},
+    {6, 20, 14, 1, 37491, 98, 4, 5},
+    {8, 34, 16, 18, 38475, 42, 4, 14},
+    {5, 29, 17, 0, 43121, 100, 6, 4},
+    {6, 49, 47, 2, 121327, 88, 6, 5},
+    {6, 56, 52, 4, 186666, 66, 5, 5},
+    {8, 49, 45, 11, 536672, 62, 5, 9},
     // clang-format on
 };
 
@@ -196,7 +196,7 @@ TEST_P(SokobanLevelTest, EveryStubPillarAndNotchPlaysAPart) {
   const generator::Outline outline = generator::FindOutline(lines);
   if (outline.Count() == 0) return;
   sokoban::Board board;
-  sokoban::ReadLevel(board, level);
+  sokoban::ReadLevel(board, sokoban::LevelPath(level));
   const sokoban::LevelFigures with = sokoban::MeasureLevel(board);
   for (std::size_t piece = 0; piece < outline.Count(); ++piece) {
     const std::vector<std::string> without = generator::WithoutPiece(lines, outline, piece);

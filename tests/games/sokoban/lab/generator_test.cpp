@@ -306,13 +306,13 @@ TEST(GeneratorTest, RefiningNeverScoresLessAndKeepsTheBounds) {
 // Shipped levels with the options that made them (the README lists every one); a generator
 // that no longer makes them byte for byte would make that list wrong. Each runs only as many
 // tries as it took to reach the level: the tries after it scored lower, so the level is the
-// same with all 100 and with these.
-generator::Options Made(std::uint32_t seed, int width, int height, int rooms, int boxes, int pulls,
-                        int trim, int tries) {
+// same with all 80 and with these.
+generator::Options Made(generator::Template shape, std::uint32_t seed, int width, int height,
+                        int boxes, int tries) {
   generator::Options o;
-  o.seed = seed, o.width = width, o.height = height, o.rooms = rooms, o.boxes = boxes;
-  o.pulls = pulls, o.trim = trim, o.max_run = 6, o.max_floor = 10, o.min_excess = 6;
-  o.min_pushes = 20, o.tries = tries, o.max_nodes = 300'000, o.trap_nodes = 20'000;
+  o.shape = shape, o.seed = seed, o.width = width, o.height = height, o.boxes = boxes;
+  o.pulls = 4, o.trim = 70, o.max_run = 6, o.max_floor = 10, o.min_positions = 1341;
+  o.tries = tries, o.max_nodes = 300'000, o.trap_nodes = 20'000, o.seconds = 20'000;
   return o;
 }
 
@@ -321,8 +321,9 @@ TEST(GeneratorTest, ShippedLevelsComeBackFromTheirSeeds) {
     int level;
     generator::Options options;
   } cases[] = {
-      {16, Made(800004, 12, 10, 2, 7, 12, 80, 34)},
-      {20, Made(700014, 14, 9, 2, 5, 18, 90, 83)},
+      {11, Made(generator::Template::kRooms, 63, 13, 10, 6, 26)},
+      {13, Made(generator::Template::kRooms, 61, 12, 10, 5, 45)},
+      {16, Made(generator::Template::kTrade, 61, 13, 10, 5, 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
