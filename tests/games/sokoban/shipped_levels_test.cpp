@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,22 +287,36 @@ TEST_F(SokobanLevelTest, LevelsElevenToTwentyFiveRiseInOneCurve) {
   EXPECT_GE(many_boxes, 2);
 }
 
+// A level's idea in the notes, "  - N (name): what a player finds": its level and its name.
+bool ParseIdea(const std::string& line, int& level, std::string& name) {
+  const std::string item = "  - ";
+  if (line.rfind(item, 0) != 0) return false;
+  std::size_t at = item.size(), digits = at;
+  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+  if (digits == at || digits - at > 2 || line.compare(digits, 2, " (") != 0) return false;
+  const std::size_t close = line.find("): ", digits + 2);
+  if (close == std::string::npos || close == digits + 2 || close + 3 >= line.size()) return false;
+  name = line.substr(digits + 2, close - digits - 2);
+  if (name.find_first_of("()") != std::string::npos) return false;
+  level = std::stoi(line.substr(at, digits - at));
+  return true;
+}
+
 // Each level from 11 on has its key idea in one line in the level notes, named first; no name
 // comes twice among 16 to 25.
 TEST(SokobanLevelNotesTest, EachLevelFromElevenHasAnIdeaOfItsOwn) {
   std::ifstream notes(LUMANO_SOKOBAN_NOTES);
   ASSERT_TRUE(notes) << LUMANO_SOKOBAN_NOTES;
-  const std::regex idea(R"(^  - (\d+) \(([^)]+)\): (.+)$)");
   std::vector<std::string> names(sokoban::kLastLevel + 1);
   std::vector<std::string> lines;
   for (std::string line; std::getline(notes, line);) lines.push_back(line);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::smatch m;
-    if (!std::regex_match(lines[i], m, idea)) continue;
-    const int level = std::stoi(m[1]);
+    int level = 0;
+    std::string name;
+    if (!ParseIdea(lines[i], level, name)) continue;
     ASSERT_TRUE(level >= kFirstOfTheCurve && level <= sokoban::kLastLevel) << lines[i];
     EXPECT_TRUE(names[static_cast<std::size_t>(level)].empty()) << "level " << level << " twice";
-    names[static_cast<std::size_t>(level)] = m[2];
+    names[static_cast<std::size_t>(level)] = name;
     // One line: the next one starts another item, or the list is over.
     EXPECT_FALSE(i + 1 < lines.size() && lines[i + 1].rfind("    ", 0) == 0)
         << "level " << level << "'s idea goes on past its line";
