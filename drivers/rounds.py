@@ -87,9 +87,9 @@ def leave_hangman(s):
     s.wait_for("Koju igru zelite?")
 
 
-def match_and_round(s, count):
-    """A tic-tac-toe match to its verdict, counted; a Vjesalo round to its fifth miss, counted;
-    then back to the launcher. count(what) is called after each picture."""
+def play_match(s):
+    """From the launcher, a tic-tac-toe match that the first player wins on the top row, to its
+    verdict."""
     start_match(s)
     p1, p2 = field(" Prvi igrac: ", 42), field(" Drugi igrac: ", 43)
     for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
@@ -97,6 +97,12 @@ def match_and_round(s, count):
         wait_row(s, y, player)
         s.send_line(cell)
     wait_row(s, 16, field(" Igrac 2 je luzerrrrr!!!", 49))
+
+
+def match_and_round(s, count):
+    """A tic-tac-toe match to its verdict, counted; a Vjesalo round to its fifth miss, counted;
+    then back to the launcher. count(what) is called after each picture."""
+    play_match(s)
     count("the match")
     s.send_keys("Enter")
     s.wait_for("Koju igru zelite?")

@@ -188,13 +188,7 @@ def weston_keys(lumano, data_dir):
             s.wait_for("Jeste li sigurni da zelite izaci iz igre?")
             s.send_line("y")
             s.wait_for("Koju igru zelite?")
-            gr.start_match(s)
-            p1, p2 = gr.field(" Prvi igrac: ", 42), gr.field(" Drugi igrac: ", 43)
-            for y, (player, cell) in zip(range(4, 14, 2), [(p1, "1"), (p2, "4"), (p1, "2"),
-                                                           (p2, "5"), (p1, "3")]):
-                gr.wait_row(s, y, player)
-                s.send_line(cell)
-            gr.wait_row(s, 16, gr.field(" Igrac 2 je luzerrrrr!!!", 49))
+            gr.play_match(s)
             s.send_keys("Enter")
             s.wait_for("Koju igru zelite?")
             # At once, as the tic-tac-toe window goes.
